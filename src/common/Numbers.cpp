@@ -1,0 +1,126 @@
+#include "common/Numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace velmora {
+namespace {
+
+constexpr int kMaxRoundedDecimals = 20;
+constexpr int kMaxFormatDecimals = 60;
+
+bool IsKeptInNumber(char c) {
+  return (c >= '0' && c <= '9') || c == ',' || c == '-' || c == 'E' || c == 'e';
+}
+
+// Reads the longest prefix of `s` that is a decimal number with optional sign,
+// fraction and exponent (the C locale's strtold grammar, restricted to decimals).
+long double ReadDecimalPrefix(const std::string& s) {
+  std::size_t i = 0;
+  std::string num;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) num += s[i++];
+  bool digits = false;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { num += s[i++]; digits = true; }
+  if (i < s.size() && s[i] == '.') {
+    num += s[i++];
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { num += s[i++]; digits = true; }
+  }
+  if (!digits) return 0.0L;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    std::string exp = "e";
+    if (j < s.size() && (s[j] == '-' || s[j] == '+')) exp += s[j++];
+    bool expDigits = false;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) { exp += s[j++]; expDigits = true; }
+    if (expDigits) num += exp;
+  }
+  return std::strtold(num.c_str(), nullptr);
+}
+
+}  // namespace
+
+long double ParseNumber(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    if (c == '.') c = ',';
+    if (IsKeptInNumber(c)) kept += c;
+  }
+  std::size_t start = 0;
+  while (start < kept.size() && (kept[start] == 'E' || kept[start] == 'e')) ++start;
+  kept.erase(0, start);
+  if (kept.empty()) return 0.0L;
+  std::string number;
+  number.reserve(kept.size());
+  bool pointSeen = false;
+  for (char c : kept) {
+    if (c == ',') {
+      if (!pointSeen) { number += '.'; pointSeen = true; }
+      continue;
+    }
+    number += c;
+  }
+  return ReadDecimalPrefix(number);
+}
+
+std::string FormatFixed(int decimals, double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (decimals < 0) decimals = 0;
+  // Largest double (309 digits) plus sign, point and the decimals.
+  std::array<char, 320 + kMaxFormatDecimals> buf{};
+  decimals = std::min(decimals, kMaxFormatDecimals);
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                 std::chars_format::fixed, decimals);
+  std::string out(buf.data(), res.ptr);
+  if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) {
+    out.erase(0, 1);  // "-0.000" reads as zero: no sign
+  }
+  return out;
+}
+
+std::string FormatRounded(int decimals, double value) {
+  if (decimals < 0 || decimals > kMaxRoundedDecimals) {
+    throw std::invalid_argument("FormatRounded: decimals must be 0..20");
+  }
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = value * scale;
+  // Above 2^52 every double is an integer already: nothing left to round.
+  constexpr double kLargestRoundable = 4503599627370496.0;
+  double rounded = value;
+  if (std::isfinite(scaled) && std::fabs(scaled) < kLargestRoundable) {
+    const int oldMode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    rounded = std::nearbyint(scaled) / scale;
+    std::fesetround(oldMode);
+  }
+  return FormatFixed(decimals, rounded);
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view searched,
+                       std::string_view replacement) {
+  if (searched.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  // One left-to-right pass never rescans replaced text, so a replacement that
+  // contains the searched text cannot loop.
+  while (true) {
+    const std::size_t hit = text.find(searched, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(pos, hit - pos));
+    out.append(replacement);
+    pos = hit + searched.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+}  // namespace velmora

@@ -10,6 +10,13 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev hyperfine
 )
+# Only for the comparison benchmarks and fuzzing (scripts/install-deps.sh --bench).
+bench_packages=(
+  gdal-bin clang libclang-rt-14-dev valgrind linux-perf
+)
+if [ "${1:-}" = "--bench" ]; then
+  packages+=("${bench_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

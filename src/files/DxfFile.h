@@ -1,0 +1,40 @@
+#pragma once
+// DXF drawings in the text format, transformed without a CAD program: the file
+// is copied pair by pair (a group-code line, then a value line) and, inside the
+// ENTITIES section only, the groups holding points, vectors, radii and angles
+// are replaced. Every other line, and every line end, is copied as read.
+//
+// DXF x is the easting and y the northing: a point (x, y) is the pair
+// (X = y, Y = x) for the transformation and is written back as x = Y', y = X'.
+#include <filesystem>
+#include <optional>
+
+#include "common/PointTransform.h"
+#include "files/FileStreams.h"
+#include "files/FileTransformResult.h"
+#include "files/LineReader.h"
+#include "files/PlanePoint.h"
+
+namespace velmora {
+
+// Writes the transformed copy of `source` to `destination` (created or
+// overwritten, flushed to the device). On failure the destination may hold part
+// of the result (see TransformFileInPlace).
+FileTransformResult TransformDxfFile(const std::filesystem::path& source,
+                                     const std::filesystem::path& destination,
+                                     PointTransform& transform);
+
+FileTransformResult TransformDxfStream(LineReader& reader, OutputSink& sink, PointTransform& transform);
+
+// The first point the transformation would touch, as read: the entity's base
+// for a scaled radius or a rotated angle, an absolute point other than (0, 0),
+// or base + vector for a relative one. Nothing when there is none or the file
+// cannot be read.
+std::optional<PlanePoint> FindFirstPointInDxfFile(const std::filesystem::path& path);
+std::optional<PlanePoint> FindFirstPointInDxf(LineReader& reader);
+
+// The group code of a code line: the line without blanks read as an integer, or
+// -1 when it is not one.
+int DxfGroupCode(std::string_view codeLine);
+
+}  // namespace velmora

@@ -1,0 +1,88 @@
+#include "files/FileBatch.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "files/FileReplacement.h"
+
+namespace velmora {
+namespace {
+
+void SetStatus(std::vector<FileListEntry>& entries, std::size_t index, FileStatus status,
+               const FileStatusCallback& onStatus) {
+  entries[index].status = status;
+  if (onStatus) onStatus(index, status);
+}
+
+// A failed copy is not reported: the run goes on without the backup.
+void MakeBackup(const std::filesystem::path& path) {
+  std::filesystem::path backup = path;
+  backup += ".bak";
+  std::error_code ignored;
+  std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+std::string PointsLeftReport(const std::vector<BatchFileTally>& files) {
+  std::string text;
+  for (const BatchFileTally& file : files) {
+    if (file.pointsLeft == 0) continue;
+    text += "\n" + file.path.string() + ": " + std::to_string(file.pointsLeft);
+  }
+  return text.empty() ? text : kPointsLeftHeading + text;
+}
+
+}  // namespace
+
+const char* FileStatusText(FileStatus status) {
+  switch (status) {
+    case FileStatus::Transforming: return "Transformowanie...";
+    case FileStatus::Done: return "Gotowe";
+    case FileStatus::NotDone: break;
+  }
+  return "";
+}
+
+BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformation& transformation,
+                          UserDialogs& dialogs, const BatchOptions& options,
+                          const FileStatusCallback& onStatus) {
+  BatchOutcome outcome;
+  if (!transformation.Prepare()) return outcome;
+  if (entries.empty()) {
+    dialogs.ShowInformation(kEmptyListMessage);
+    return outcome;
+  }
+  const bool anyDone = std::any_of(entries.begin(), entries.end(),
+                                   [](const FileListEntry& e) { return e.status != FileStatus::NotDone; });
+  if (anyDone &&
+      dialogs.AskYesCancel(kListHasDoneFilesQuestion, {}, MessageIcon::Warning) != DialogAnswer::Yes) {
+    return outcome;
+  }
+  if (dialogs.AskYesCancel(transformation.Summary() + "\n" + kContinueQuestion) != DialogAnswer::Yes) {
+    return outcome;
+  }
+
+  outcome.ran = true;
+  PointTransform& points = transformation.Points();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::filesystem::path path = entries[i].path;
+    if (options.makeBackups) MakeBackup(path);
+    SetStatus(entries, i, FileStatus::Transforming, onStatus);
+    const FileTransformResult result = TransformFileInPlace(path, points);
+    if (!result.ok) {
+      // The file keeps its content and its status; the entries after it are not touched.
+      outcome.failed = true;
+      outcome.error = result.error;
+      const std::string left = PointsLeftReport(outcome.files);
+      dialogs.ShowError(left.empty() ? result.error : result.error + "\n\n" + left);
+      return outcome;
+    }
+    outcome.files.push_back({path, result.pointsTransformed, result.pointsLeft});
+    ++outcome.filesDone;
+    SetStatus(entries, i, FileStatus::Done, onStatus);
+  }
+  const std::string left = PointsLeftReport(outcome.files);
+  if (!left.empty()) dialogs.ShowWarning(left);
+  return outcome;
+}
+
+}  // namespace velmora

@@ -1,0 +1,74 @@
+#include "files/FileReplacement.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/DxfFile.h"
+#include "files/FileStreams.h"
+#include "files/TextFile.h"
+
+namespace velmora {
+namespace {
+
+constexpr unsigned kPermissionBits = 07777;
+
+// Makes the rename itself durable; a folder that cannot be synced is no failure.
+void SyncFolder(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::filesystem::path CompanionPath(const std::filesystem::path& path) {
+  std::filesystem::path companion = path;
+  companion += "_new.txt";
+  return companion;
+}
+
+FileTransformResult TransformFileInPlace(const std::filesystem::path& path, PointTransform& transform) {
+  FileTransformResult result;
+  FileSource input;
+  if (!input.Open(path)) {
+    result.error = input.Error();
+    return result;
+  }
+  struct stat original {};
+  if (::stat(path.c_str(), &original) != 0) {
+    result.error = FileErrorText("odczytać", path, errno);
+    return result;
+  }
+  const std::filesystem::path companion = CompanionPath(path);
+  FileOutput output;
+  // Never write through a link someone left under the companion's name.
+  if (!output.Open(companion, original.st_mode & kPermissionBits, true)) {
+    result.error = output.Error();
+    return result;
+  }
+  output.CopyOwnership(original.st_mode & kPermissionBits, original.st_uid, original.st_gid);
+
+  LineReader reader(input);
+  result = IsDxfFile(path) ? TransformDxfStream(reader, output, transform)
+                           : TransformTextStream(reader, output, transform);
+  const bool finished = output.Finish();
+  if (result.ok && !finished) result.ok = false;
+  if (!result.ok && !output.Error().empty()) result.error = output.Error();
+  if (result.ok && std::rename(companion.c_str(), path.c_str()) != 0) {
+    result.ok = false;
+    result.error = FileErrorText("zastąpić", path, errno);
+  }
+  if (!result.ok) {
+    ::unlink(companion.c_str());
+    return result;
+  }
+  SyncFolder(path);
+  return result;
+}
+
+}  // namespace velmora

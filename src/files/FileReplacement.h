@@ -1,0 +1,23 @@
+#pragma once
+// Transforming a listed file in place without ever putting it at risk: the
+// result goes to a companion named after the file with "_new.txt" appended,
+// which is written completely and flushed to the device, then renamed over the
+// file in one step. A crash, a full disk or a failed write at any moment leaves
+// either the old file or the new one. A file that fails keeps its content and
+// its companion is removed.
+#include <filesystem>
+
+#include "common/PointTransform.h"
+#include "files/FileTransformResult.h"
+
+namespace velmora {
+
+// "<path>_new.txt" (for DXF files too).
+std::filesystem::path CompanionPath(const std::filesystem::path& path);
+
+// A DXF file (extension ".dxf" in any case) goes through TransformDxfFile's
+// rules, every other file through TransformTextFile's. The new file keeps the
+// permission bits (and, where allowed, the owner) of the old one.
+FileTransformResult TransformFileInPlace(const std::filesystem::path& path, PointTransform& transform);
+
+}  // namespace velmora

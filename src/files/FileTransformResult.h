@@ -1,0 +1,15 @@
+#pragma once
+// The outcome of transforming one text or DXF file.
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+struct FileTransformResult {
+  bool ok = false;
+  std::string error;                   // why the file failed (empty when ok)
+  std::uint64_t pointsTransformed = 0;
+  std::uint64_t pointsLeft = 0;        // points the transformation could not handle, written as read
+};
+
+}  // namespace velmora

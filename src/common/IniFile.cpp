@@ -261,10 +261,17 @@ bool IniFile::Exists() const {
 }
 
 IniDocument IniFile::Load() const {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return {};
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return IniDocument(bytes);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path_, ec)) return {};
+  try {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return {};
+    const std::string bytes((std::istreambuf_iterator<char>(in)),
+                            std::istreambuf_iterator<char>());
+    return IniDocument(bytes);
+  } catch (const std::exception&) {
+    return {};  // unreadable: as if missing
+  }
 }
 
 bool IniFile::Save(const IniDocument& document) const {

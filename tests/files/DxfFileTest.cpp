@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "FakeTransforms.h"
+#include "files/DxfFile.h"
+#include "support/TestFolders.h"
+
+namespace velmora {
+namespace {
+
+using test::QuarterTurnTransform;
+using test::ShiftTransform;
+
+// Joins DXF lines, each followed by `ending`.
+std::string Lines(std::initializer_list<const char*> lines, const char* ending = "\r\n") {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + ending;
+  return text;
+}
+
+std::string Entities(const std::string& body) {
+  return Lines({"0", "SECTION", "2", "ENTITIES"}) + body + Lines({"0", "ENDSEC", "0", "EOF"});
+}
+
+std::string TransformDxf(const std::string& bytes, PointTransform& transform, FileTransformResult* out = nullptr) {
+  MemorySource source(bytes);
+  LineReader reader(source);
+  StringSink sink;
+  const FileTransformResult result = TransformDxfStream(reader, sink, transform);
+  EXPECT_TRUE(result.ok) << result.error;
+  if (out) *out = result;
+  return sink.text;
+}
+
+struct DxfCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+// X' = X + 100, Y' = Y - 200: DXF x (easting) moves by -200, y (northing) by +100.
+TEST(DxfFile, TransformsPointsOnlyInsideEntities) {
+  const std::vector<DxfCase> cases = {
+      {"LINE: both ends, heights kept",
+       Entities(Lines({"0", "LINE", "8", "0", "10", "7500000.123", "20", "5763474.5", "30", "12.5",
+                       "11", "7500100", "21", "5763474.5", "31", "0.0"})),
+       Entities(Lines({"0", "LINE", "8", "0", "10", "7499800.123000", "20", "5763574.500000", "30", "12.5",
+                       "11", "7499900.000000", "21", "5763574.500000", "31", "0.0"}))},
+      {"LWPOLYLINE: every vertex absolute",
+       Entities(Lines({"0", "LWPOLYLINE", "90", "3", "10", "7500000", "20", "5763000", "10", "7500010", "20",
+                       "5763010", "10", "7500020", "20", "5763020"})),
+       Entities(Lines({"0", "LWPOLYLINE", "90", "3", "10", "7499800.000000", "20", "5763100.000000", "10",
+                       "7499810.000000", "20", "5763110.000000", "10", "7499820.000000", "20", "5763120.000000"}))},
+      {"a point 0,0 is written as 0",
+       Entities(Lines({"0", "POINT", "10", "0.0", "20", "0.000", "30", "0.0"})),
+       Entities(Lines({"0", "POINT", "10", "0", "20", "0", "30", "0.0"}))},
+      {"ATTRIB alignment point kept",
+       Entities(Lines({"0", "ATTRIB", "10", "7500000", "20", "5763000", "11", "7500005", "21", "5763005"})),
+       Entities(Lines({"0", "ATTRIB", "10", "7499800.000000", "20", "5763100.000000", "11", "7500005", "21", "5763005"}))},
+      {"code lines with blanks are kept as read",
+       Entities(Lines({"  0", "LINE", " 10", "7500000", " 20", "5763000", " 11", "7500001", " 21", "5763001"})),
+       Entities(Lines({"  0", "LINE", " 10", "7499800.000000", " 20", "5763100.000000", " 11", "7499801.000000", " 21",
+                       "5763101.000000"}))},
+      {"HEADER and BLOCKS untouched",
+       Lines({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", "7500000", "20", "5763000", "0", "ENDSEC",
+              "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "10", "7500000", "20", "5763000", "0", "LINE", "10",
+              "7500000", "20", "5763000", "0", "ENDSEC"}),
+       Lines({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", "7500000", "20", "5763000", "0", "ENDSEC",
+              "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "10", "7500000", "20", "5763000", "0", "LINE", "10",
+              "7500000", "20", "5763000", "0", "ENDSEC"})},
+      {"LF line ends and a last line without one",
+       "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n7500000\n20\n5763000\n0\nENDSEC\n0\nEOF",
+       "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n7499800.000000\n20\n5763100.000000\n0\nENDSEC\n0\nEOF"},
+      {"empty file", "", ""},
+  };
+  for (const DxfCase& c : cases) {
+    ShiftTransform shift;
+    EXPECT_EQ(TransformDxf(c.input, shift), c.expected) << c.name;
+  }
+}
+
+// X' = -2Y, Y' = 2X: local rotation 90°, local scale 2.
+TEST(DxfFile, RotatesAnglesAndScalesRadiiByTheLocalTransformation) {
+  const std::vector<DxfCase> cases = {
+      {"TEXT rotation 0 stays 0", Entities(Lines({"0", "TEXT", "10", "100", "20", "200", "50", "0.0"})),
+       Entities(Lines({"0", "TEXT", "10", "400.000000", "20", "-200.000000", "50", "0.0"}))},
+      {"TEXT rotation 45", Entities(Lines({"0", "TEXT", "10", "100", "20", "200", "50", "45"})),
+       Entities(Lines({"0", "TEXT", "10", "400.000000", "20", "-200.000000", "50", "-45.00000000"}))},
+      {"CIRCLE radius scaled", Entities(Lines({"0", "CIRCLE", "10", "100", "20", "200", "40", "5"})),
+       Entities(Lines({"0", "CIRCLE", "10", "400.000000", "20", "-200.000000", "40", "10.000000"}))},
+      {"INSERT scale factors copied, rotation turned",
+       Entities(Lines({"0", "INSERT", "10", "100", "20", "200", "41", "1.5", "42", "1.5", "43", "1", "50", "30"})),
+       Entities(Lines({"0", "INSERT", "10", "400.000000", "20", "-200.000000", "41", "1.5", "42", "1.5", "43", "1",
+                       "50", "-60.00000000"}))},
+      {"ARC: radius and both angles, a zero angle kept",
+       Entities(Lines({"0", "ARC", "10", "100", "20", "200", "40", "2.5", "50", "0", "51", "90"})),
+       Entities(Lines({"0", "ARC", "10", "400.000000", "20", "-200.000000", "40", "5.000000", "50", "0", "51",
+                       "0.00000000"}))},
+      {"end angle of a non-ARC copied", Entities(Lines({"0", "ELLIPSE", "10", "100", "20", "200", "51", "90"})),
+       Entities(Lines({"0", "ELLIPSE", "10", "400.000000", "20", "-200.000000", "51", "90"}))},
+      {"relative vector turned and scaled about the base",
+       Entities(Lines({"0", "ELLIPSE", "10", "100", "20", "200", "11", "1000", "21", "0"})),
+       Entities(Lines({"0", "ELLIPSE", "10", "400.000000", "20", "-200.000000", "11", "0.000000", "21",
+                       "-2000.000000"}))},
+  };
+  for (const DxfCase& c : cases) {
+    QuarterTurnTransform turn;
+    EXPECT_EQ(TransformDxf(c.input, turn), c.expected) << c.name;
+  }
+}
+
+TEST(DxfFile, CopiesAFileCutInTheMiddleOfAPair) {
+  ShiftTransform shift;
+  for (const std::string& cut : {Lines({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "7500000", "20"}),
+                                Lines({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "7500000"}),
+                                Lines({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10"})}) {
+    EXPECT_EQ(TransformDxf(cut, shift), cut) << cut;
+  }
+  // A y value cut off without a line end is still a complete point.
+  EXPECT_EQ(TransformDxf(Lines({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "7500000", "20"}) + "5763000", shift),
+            Lines({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "7499800.000000", "20"}) + "5763100.000000");
+}
+
+TEST(DxfFile, PointsThatCannotBeTransformedStayAsRead) {
+  ShiftTransform shift;
+  shift.failWhen = [](double x, double) { return x > 6000000; };
+  const std::string input = Entities(Lines({"0", "CIRCLE", "10", "7500000", "20", "6100000", "40", "5", "11", "1",
+                                            "21", "1", "0", "POINT", "10", "7500000", "20", "5763000"}));
+  FileTransformResult result;
+  EXPECT_EQ(TransformDxf(input, shift, &result),
+            Entities(Lines({"0", "CIRCLE", "10", "7500000", "20", "6100000", "40", "5", "11", "1", "21", "1", "0",
+                            "POINT", "10", "7499800.000000", "20", "5763100.000000"})));
+  EXPECT_EQ(result.pointsLeft, 2u);  // the centre and the vector about it
+  EXPECT_EQ(result.pointsTransformed, 1u);
+}
+
+TEST(DxfFile, ReadsGroupCodes) {
+  EXPECT_EQ(DxfGroupCode("  10"), 10);
+  EXPECT_EQ(DxfGroupCode("1 0"), 10);
+  EXPECT_EQ(DxfGroupCode("-1"), -1);
+  EXPECT_EQ(DxfGroupCode("999"), 999);
+  EXPECT_EQ(DxfGroupCode("10a"), -1);
+  EXPECT_EQ(DxfGroupCode(""), -1);
+  EXPECT_EQ(DxfGroupCode("\t10"), -1);
+  EXPECT_EQ(DxfGroupCode("99999999999999999999"), -1);
+}
+
+TEST(DxfFile, FindsTheFirstPointAsRead) {
+  const auto folder = test::MakeScratchFolder("dxf-find");
+  const auto file = test::WriteFile(
+      folder / "a.dxf",
+      Lines({"0", "SECTION", "2", "HEADER", "10", "1", "20", "2", "0", "ENDSEC"}) +
+          Entities(Lines({"0", "POINT", "10", "0", "20", "0", "0", "LINE", "10", "7500000.5", "20", "5763000.25"})));
+  const auto point = FindFirstPointInDxfFile(file);
+  ASSERT_TRUE(point.has_value());
+  EXPECT_DOUBLE_EQ(point->x, 5763000.25);
+  EXPECT_DOUBLE_EQ(point->y, 7500000.5);
+  EXPECT_FALSE(FindFirstPointInDxfFile(test::WriteFile(folder / "b.dxf", Entities(Lines({"0", "TEXT", "50", "0"})))));
+  EXPECT_FALSE(FindFirstPointInDxfFile(folder / "missing.dxf"));
+}
+
+TEST(DxfFile, WritesAFileOnDisk) {
+  const auto folder = test::MakeScratchFolder("dxf-file");
+  const auto source = test::WriteFile(folder / "a.dxf", Entities(Lines({"0", "POINT", "10", "7500000", "20", "5763000"})));
+  ShiftTransform shift;
+  const FileTransformResult result = TransformDxfFile(source, folder / "b.dxf", shift);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(test::ReadFile(folder / "b.dxf"),
+            Entities(Lines({"0", "POINT", "10", "7499800.000000", "20", "5763100.000000"})));
+  EXPECT_FALSE(TransformDxfFile(source, "/dev/full", shift).ok);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FakeTransforms.h"
+#include "common/ScriptedDialogs.h"
+#include "files/FileBatch.h"
+#include "files/FileReplacement.h"
+#include "support/TestFolders.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ShiftTransform;
+
+class FakeSetup : public BatchTransformation {
+ public:
+  bool Prepare() override {
+    ++prepared;
+    return prepareSucceeds;
+  }
+  std::string Summary() const override { return "2000/7 -> 1992"; }
+  PointTransform& Points() override { return shift; }
+
+  bool prepareSucceeds = true;
+  int prepared = 0;
+  ShiftTransform shift;
+};
+
+const std::string kText = "1 5763474.73 7500124.15 101.5\r\n2 5763480.00 7500130.00\r\n";
+const std::string kTextOnce = "1 5763574.73 7499924.15 101.5\r\n2 5763580.00 7499930.00\r\n";
+const std::string kTextTwice = "1 5763674.73 7499724.15 101.5\r\n2 5763680.00 7499730.00\r\n";
+const std::string kDxf = "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOINT\r\n10\r\n7500000\r\n20\r\n5763000\r\n0\r\nENDSEC\r\n";
+const std::string kDxfOnce =
+    "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOINT\r\n10\r\n7499800.000000\r\n20\r\n5763100.000000\r\n0\r\nENDSEC\r\n";
+
+struct BatchRun {
+  std::vector<FileListEntry> entries;
+  ScriptedDialogs dialogs;
+  FakeSetup setup;
+  BatchOptions options;
+  std::vector<std::pair<std::size_t, FileStatus>> statuses;
+
+  explicit BatchRun(std::vector<fs::path> paths) {
+    for (auto& p : paths) entries.push_back({std::move(p)});
+  }
+  BatchOutcome Start() {
+    return RunFileBatch(entries, setup, dialogs, options,
+                        [this](std::size_t i, FileStatus s) { statuses.emplace_back(i, s); });
+  }
+};
+
+TEST(FileBatch, StopsBeforeAnyFileWhenNothingIsToBeDone) {
+  BatchRun empty({});
+  empty.dialogs.SetDefaultAnswer(DialogAnswer::Yes);
+  EXPECT_FALSE(empty.Start().ran);
+  ASSERT_EQ(empty.dialogs.Shown().size(), 1u);
+  EXPECT_EQ(empty.dialogs.Shown()[0].icon, MessageIcon::Information);
+  EXPECT_EQ(empty.dialogs.Shown()[0].text, kEmptyListMessage);
+
+  const auto folder = test::MakeScratchFolder("batch-stop");
+  const auto file = test::WriteFile(folder / "a.txt", kText);
+  BatchRun unprepared({file});
+  unprepared.setup.prepareSucceeds = false;
+  EXPECT_FALSE(unprepared.Start().ran);
+  EXPECT_TRUE(unprepared.dialogs.Shown().empty());
+
+  BatchRun cancelled({file});
+  cancelled.dialogs.QueueAnswer(DialogAnswer::Cancel);
+  EXPECT_FALSE(cancelled.Start().ran);
+  ASSERT_EQ(cancelled.dialogs.Shown().size(), 1u);
+  EXPECT_EQ(cancelled.dialogs.Shown()[0].text, "2000/7 -> 1992\nKontynuować?");
+  EXPECT_TRUE(cancelled.statuses.empty());
+  EXPECT_EQ(cancelled.entries[0].status, FileStatus::NotDone);
+  EXPECT_EQ(test::ReadFile(file), kText);
+}
+
+TEST(FileBatch, TransformsEveryEntryInPlace) {
+  const auto folder = test::MakeScratchFolder("batch-run");
+  const auto text = test::WriteFile(folder / "a.txt", kText);
+  const auto dxf = test::WriteFile(folder / "b.dxf", kDxf);
+  ::chmod(text.c_str(), 0640);
+  BatchRun run({text, dxf, text});  // listed twice: transformed twice
+  run.dialogs.QueueAnswer(DialogAnswer::Yes);
+  const BatchOutcome outcome = run.Start();
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_FALSE(outcome.failed);
+  EXPECT_EQ(outcome.filesDone, 3u);
+  EXPECT_EQ(test::ReadFile(text), kTextTwice);
+  EXPECT_EQ(test::ReadFile(dxf), kDxfOnce);
+  EXPECT_FALSE(fs::exists(CompanionPath(text)));
+  EXPECT_FALSE(fs::exists(CompanionPath(dxf)));
+  EXPECT_EQ(fs::status(text).permissions(), fs::perms(0640));
+  const std::vector<std::pair<std::size_t, FileStatus>> expected = {
+      {0, FileStatus::Transforming}, {0, FileStatus::Done}, {1, FileStatus::Transforming},
+      {1, FileStatus::Done},         {2, FileStatus::Transforming}, {2, FileStatus::Done}};
+  EXPECT_EQ(run.statuses, expected);
+  EXPECT_EQ(run.dialogs.Shown().size(), 1u);  // only the confirmation
+  EXPECT_STREQ(FileStatusText(run.entries[0].status), "Gotowe");
+}
+
+TEST(FileBatch, SecondRunAsksFirstAndBacksUpTheTransformedFile) {
+  const auto folder = test::MakeScratchFolder("batch-again");
+  const auto text = test::WriteFile(folder / "a.txt", kText);
+  BatchRun run({text});
+  run.options.makeBackups = true;
+  run.dialogs.SetDefaultAnswer(DialogAnswer::Yes);
+  ASSERT_TRUE(run.Start().ran);
+  EXPECT_EQ(test::ReadFile(folder / "a.txt.bak"), kText);
+
+  ASSERT_TRUE(run.Start().ran);
+  EXPECT_EQ(test::ReadFile(folder / "a.txt.bak"), kTextOnce);
+  EXPECT_EQ(test::ReadFile(text), kTextTwice);
+  const auto& shown = run.dialogs.Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1].text, kListHasDoneFilesQuestion);
+  EXPECT_EQ(shown[1].icon, MessageIcon::Warning);
+
+  run.dialogs.Clear();
+  run.dialogs.QueueAnswer(DialogAnswer::Cancel);
+  EXPECT_FALSE(run.Start().ran);
+  EXPECT_EQ(test::ReadFile(text), kTextTwice);
+}
+
+TEST(FileBatch, ReportsPointsLeftUntransformedPerFile) {
+  const auto folder = test::MakeScratchFolder("batch-left");
+  const auto a = test::WriteFile(folder / "a.txt", kText);
+  const auto b = test::WriteFile(folder / "b.txt", "9 5763474.73 7500124.15\n");
+  BatchRun run({a, b});
+  run.setup.shift.failWhen = [](double x, double) { return x > 5763475; };
+  run.dialogs.QueueAnswer(DialogAnswer::Yes);
+  const BatchOutcome outcome = run.Start();
+  EXPECT_EQ(outcome.filesDone, 2u);
+  EXPECT_EQ(test::ReadFile(a), "1 5763574.73 7499924.15 101.5\r\n2 5763480.00 7500130.00\r\n");
+  const auto warnings = run.dialogs.TextsWithIcon(MessageIcon::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], std::string(kPointsLeftHeading) + "\n" + a.string() + ": 1");
+}
+
+// A failed file keeps its content, its companion is removed, the error is shown
+// and the entries after it are not touched.
+void ExpectStoppedAt(BatchRun& run, std::size_t failed, const std::string& errorPart) {
+  for (std::size_t i = 0; i < run.entries.size(); ++i) {
+    const FileStatus expected = i < failed ? FileStatus::Done : i == failed ? FileStatus::Transforming : FileStatus::NotDone;
+    EXPECT_EQ(run.entries[i].status, expected) << i;
+  }
+  const auto errors = run.dialogs.TextsWithIcon(MessageIcon::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(errorPart), std::string::npos) << errors[0];
+  EXPECT_FALSE(fs::exists(CompanionPath(run.entries[failed].path)));
+}
+
+TEST(FileBatch, FileThatDisappearsStopsTheRun) {
+  const auto folder = test::MakeScratchFolder("batch-gone");
+  const auto a = test::WriteFile(folder / "a.txt", kText);
+  const auto c = test::WriteFile(folder / "c.txt", kText);
+  BatchRun run({a, folder / "gone.txt", c});
+  run.dialogs.QueueAnswer(DialogAnswer::Yes);
+  const BatchOutcome outcome = run.Start();
+  EXPECT_TRUE(outcome.failed);
+  ExpectStoppedAt(run, 1, "gone.txt");
+  EXPECT_EQ(test::ReadFile(a), kTextOnce);
+  EXPECT_EQ(test::ReadFile(c), kText);
+}
+
+TEST(FileBatch, WriteFailingMidFileKeepsTheOriginal) {
+  const auto folder = test::MakeScratchFolder("batch-full");
+  std::string big;
+  while (big.size() < 512 * 1024) big += kText;
+  const auto a = test::WriteFile(folder / "a.txt", big);
+  const auto b = test::WriteFile(folder / "b.txt", kText);
+  BatchRun run({a, b});
+  run.dialogs.QueueAnswer(DialogAnswer::Yes);
+  // The device fills up after 100 kB: writes beyond fail as on a full disk.
+  constexpr rlim_t kRoom = 100 * 1024;
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = kRoom;
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+  const BatchOutcome outcome = run.Start();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(outcome.failed);
+  ExpectStoppedAt(run, 0, "a.txt_new.txt");
+  EXPECT_EQ(test::ReadFile(a), big);
+  EXPECT_EQ(test::ReadFile(b), kText);
+}
+
+// Runs `check` as an unprivileged user when the tests run as root (for whom
+// folder permissions do not apply); true when it passed.
+bool RunWithoutPrivileges(const fs::path& folder, const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  constexpr uid_t kNobody = 65534;
+  // Let the unprivileged user reach the folder.
+  for (fs::path p = folder; p != test::SandboxRoot().parent_path() && p.has_parent_path(); p = p.parent_path()) {
+    fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    ::_exit(dropped && check() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileBatch, ReadOnlyFolderStopsTheRunAndKeepsTheFile) {
+  const auto folder = test::MakeScratchFolder("batch-readonly");
+  const auto a = test::WriteFile(folder / "a.txt", kText);
+  fs::permissions(a, fs::perms(0644));
+  fs::permissions(folder, fs::perms(0555));
+  const bool passed = RunWithoutPrivileges(folder, [&] {
+    BatchRun run({a});
+    run.dialogs.QueueAnswer(DialogAnswer::Yes);
+    const BatchOutcome outcome = run.Start();
+    const auto errors = run.dialogs.TextsWithIcon(MessageIcon::Error);
+    return outcome.failed && errors.size() == 1 && errors[0].find("a.txt_new.txt") != std::string::npos &&
+           run.entries[0].status == FileStatus::Transforming && test::ReadFile(a) == kText &&
+           !fs::exists(CompanionPath(a));
+  });
+  fs::permissions(folder, fs::perms(0755));
+  EXPECT_TRUE(passed);
+  EXPECT_EQ(test::ReadFile(a), kText);
+}
+
+}  // namespace
+}  // namespace velmora

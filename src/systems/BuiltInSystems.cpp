@@ -12,6 +12,9 @@
 namespace velmora {
 namespace {
 
+// The suffix that selects the ETRF89 variant of a 2000 or 1992 system.
+constexpr std::string_view kEtrf89NameSuffix = " ETRF89";
+
 constexpr long double kDegree = std::numbers::pi_v<long double> / 180.0L;
 
 struct SystemRow {
@@ -71,9 +74,9 @@ bool LoadBuiltInSystem(const std::string& name, bool correctionsWanted, BuiltInP
   std::string key = name;
   if (name.starts_with("2000/") || name.starts_with("1992")) {
     frame = FrameCode::Pl1992;
-    if (name.find(kEtrf89Suffix) != std::string::npos) {
+    if (name.find(kEtrf89NameSuffix) != std::string::npos) {
       frame = FrameCode::Etrf89;
-      key = RemoveAll(name, kEtrf89Suffix);
+      key = RemoveAll(name, kEtrf89NameSuffix);
     }
   }
   for (const SystemRow& row : kSystems) {

@@ -11,9 +11,6 @@
 
 namespace velmora {
 
-// The suffix that selects the ETRF89 variant of a 2000 or 1992 system.
-inline constexpr const char* kEtrf89Suffix = " ETRF89";
-
 struct BuiltInParameters {
   long double CentralMeridian = 0;  // λ0, degrees
   long double FalseEasting = 0;     // FE, metres, added to Y

@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "BuiltInZoneGrid.h"
 #include "systems/BuiltInSystems.h"
 
 namespace velmora {
@@ -85,6 +87,109 @@ TEST(BuiltInChainWorkedValues, From2000Zone7To1992And1942AndBack) {
   const Point back1942 = Chain("1942/21", "2000/7", in1942);
   EXPECT_NEAR(back1942.x, start.x, kMillimetre);
   EXPECT_NEAR(back1942.y, start.y, kMillimetre);
+}
+
+
+double RoundTripError(const BuiltInParameters& system, const BuiltInParameters& via,
+                      const test::GridPoint& g) {
+  double x = g.x, y = g.y;
+  BuiltInChain(system, via, x, y);
+  BuiltInChain(via, system, x, y);
+  return std::hypot(x - g.x, y - g.y);
+}
+
+TEST(BuiltInChainRoundTrip, TransverseMercatorSystemsReturnBelowATenthOfAMillimetre) {
+  constexpr double kBound = 1e-4;
+  for (const std::string& name : test::TransverseMercatorNames()) {
+    const BuiltInParameters system = Load(name);
+    // Through geodetic coordinates only, and through another plane of the frame.
+    const BuiltInParameters via = Load(system.Frame == FrameCode::Pulkovo42 ? "1942/21(6)" : "1992");
+    double largest = 0;
+    for (const auto& g : test::ZoneGrid(name)) {
+      largest = std::max({largest, RoundTripError(system, system, g), RoundTripError(system, via, g)});
+    }
+    EXPECT_LT(largest, kBound) << name;
+  }
+}
+
+// The stereographic inverse is the series of w = 2R·atan(z / 2R) cut after a
+// few terms; the first term left out is about |z|⁵ / (80R⁴), and a round trip
+// meets it twice (measured: 0.15 mm at 100 km from the centre, 1.1 mm at
+// 150 km, 4.8 mm at 200 km, 15 mm at 250 km, 38 cm at the far corners of the
+// GUGiK-80 extent, which spans the whole country).
+TEST(BuiltInChainRoundTrip, StereographicSystemsReturnWithinTheSeriesTruncation) {
+  constexpr double kTwiceTheLeadingOmittedTerm = 2.2;
+  constexpr double kArithmetic = 1e-5;
+  constexpr double kZoneRadius = 200e3;
+  constexpr double kFewMillimetres = 5e-3;
+  constexpr int kDirections = 36;
+  for (const std::string& name : test::StereographicNames()) {
+    const BuiltInParameters system = Load(name);
+    const double centreX = static_cast<double>(system.FalseNorthing);
+    const double centreY = static_cast<double>(system.FalseEasting);
+    const double r4 = std::pow(static_cast<double>(system.SphereRadius), 4);
+    for (const auto& g : test::ZoneGrid(name)) {
+      const double z = std::hypot(g.x - centreX, g.y - centreY) / static_cast<double>(system.ScaleFactor);
+      const double bound = kTwiceTheLeadingOmittedTerm * std::pow(z, 5) / (80 * r4) + kArithmetic;
+      EXPECT_LT(RoundTripError(system, system, g), bound) << name << " " << g.x << " " << g.y;
+    }
+    for (int k = 0; k < kDirections; ++k) {
+      const double angle = 2 * std::numbers::pi * k / kDirections;
+      const test::GridPoint g{centreX + kZoneRadius * std::cos(angle), centreY + kZoneRadius * std::sin(angle)};
+      EXPECT_LT(RoundTripError(system, system, g), kFewMillimetres) << name << " " << g.x << " " << g.y;
+    }
+  }
+}
+
+TEST(BuiltInChain, CentralMeridianKeepsTheFalseEastingExactly) {
+  for (const std::string& name : test::TransverseMercatorNames()) {
+    const BuiltInParameters p = Load(name);
+    for (long double latitude : {49.0L, 52.0L, 54.9L}) {
+      long double x = 0, y = 0;
+      BuiltInForward(p, latitude, p.CentralMeridian, x, y);
+      EXPECT_EQ(y, p.FalseEasting) << name << " " << static_cast<double>(latitude);
+    }
+  }
+  // And through a chain within one frame: 1942/21 -> 1942/21(6) share λ0.
+  const Point moved = Chain("1942/21", "1942/21(6)", {5763474.732, 7500000.0});
+  EXPECT_EQ(moved.y, 4500000.0);
+  EXPECT_NEAR(moved.x, 5763474.732, 1e-6);
+}
+
+TEST(BuiltInChain, Etrf89VariantDiffersByTheFrameShiftOnly) {
+  const Point start{5800000.0, 6500000.0};
+  const Point shifted = Chain("2000/6", "2000/6 ETRF89", start);
+  const double moved = std::hypot(shifted.x - start.x, shifted.y - start.y);
+  EXPECT_GT(moved, 0.01);
+  EXPECT_LT(moved, 0.10);
+  const Point back = Chain("2000/6 ETRF89", "2000/6", shifted);
+  EXPECT_NEAR(back.x, start.x, 1e-4);
+  EXPECT_NEAR(back.y, start.y, 1e-4);
+  // 1992 ETRF89 and 2000/6 ETRF89 share the frame: no shift between them.
+  const Point via1992 = Chain("1992 ETRF89", "2000/6 ETRF89", Chain("2000/6 ETRF89", "1992 ETRF89", start));
+  EXPECT_NEAR(via1992.x, start.x, 1e-6);
+  EXPECT_NEAR(via1992.y, start.y, 1e-6);
+}
+
+TEST(BuiltInChain, BadInputEndsNonFiniteWithoutHanging) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::vector<std::string> names = {"2000/7", "1992 ETRF89", "1942/21", "1965/1", "1965/5",
+                                          "GUGiK-80"};
+  const std::vector<Point> bad = {{kNaN, 7500000}, {5800000, kNaN}, {kInf, 7500000},
+                                  {5800000, -kInf}, {kNaN, kNaN}};
+  for (const auto& from : names) {
+    for (const auto& to : names) {
+      for (const Point& p : bad) {
+        const Point out = Chain(from, to, p, true);
+        EXPECT_FALSE(std::isfinite(out.x) && std::isfinite(out.y)) << from << " -> " << to;
+      }
+      // Far outside every zone, or absurdly large: any result, but an end.
+      for (const Point& p : {Point{1e300, 1e300}, Point{-1e18, 5e17}, Point{0, 0}, Point{5.8e6, 2e7}}) {
+        Chain(from, to, p, true);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -174,4 +174,6 @@ std::string LanguageName() {
   return file.ReadString("Language", "Name", kDefaultLanguageName);
 }
 
+bool StandardTextsArePolish() { return LanguageName() == kDefaultLanguageName; }
+
 }  // namespace velmora

@@ -57,4 +57,8 @@ inline constexpr const char* kDefaultLanguageName = "Polski";
 // "Language"/"Name" of Languages.ini in the program's folder, "Polski" by default.
 std::string LanguageName();
 
+// True when the standard message-box captions and buttons are to be Polish:
+// the language name is exactly "Polski".
+bool StandardTextsArePolish();
+
 }  // namespace velmora

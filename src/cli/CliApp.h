@@ -1,0 +1,21 @@
+#pragma once
+// velmora-cli's command line: global options, dispatch to the command, the
+// tool's usage and version texts.
+//
+//   velmora-cli [--catalogue PROJ_TXT] COMMAND ...
+//   velmora-cli --help | --version
+//   velmora-cli COMMAND --help
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Runs the tool on the arguments after the program name; returns the exit
+// status (0 done, 1 failed, 2 usage error).
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The tool's usage text (the "--help" output).
+std::string CliUsageText();
+
+}  // namespace velmora

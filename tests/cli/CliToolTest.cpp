@@ -1,0 +1,135 @@
+// velmora-cli run as a program: output, exit status and error paths.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunTool.h"
+#include "support/TestFolders.h"
+#include "systems/Catalogue.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+using test::RunTool;
+using test::ToolRun;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CliTool, SystemsListsTheShippedCatalogueBesideTheProgram) {
+  const ToolRun run = RunTool({"systems"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  Catalogue shipped;
+  shipped.UseCatalogueFile(std::string(VELMORA_SOURCE_DATA) + "/proj.txt");
+  const auto names = shipped.ListSystemNames();
+  const auto lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), names.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, lines[i].find('\t')), names[i]);
+  }
+  EXPECT_EQ(lines.front(), "2000/5\t5418000 5429000 6097000 5618000");
+  EXPECT_NE(run.out.find("\nWGS 84\t48.9 14 55 24.3\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n1992 ETRF89\t"), std::string::npos);
+}
+
+TEST(CliTool, SystemsWritesEnabledEntriesOfAGivenCatalogue) {
+  const fs::path file = test::WriteFile(
+      test::MakeScratchFolder("cli") / "my systems.txt",
+      "\"Local grid\" 0,25 \"-1 000,5\" 100.1234567 200 0 \"+proj=longlat\"\r\n"
+      "#Off 1 2 3 4 0 \"+proj=longlat\"\r\n"
+      "\"#Off too\" 1 2 3 4 0 \"+proj=longlat\"\r\n"
+      "Six 1 2 3 4 0\r\n"
+      "\r\n"
+      "Plain|5418000|5429000|6097000|5618000|2176|\"+proj=tmerc\"\r\n"
+      "Tiny -0.0000001 0 1e-7 1 0 \"+proj=longlat\"\r\n");
+  const ToolRun run = RunTool({"--catalogue", file.string(), "systems"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Local grid\t0.25 -1000.5 100.123457 200\n"
+            "Plain\t5418000 5429000 6097000 5618000\n"
+            "Tiny\t0 0 0 1\n");
+  EXPECT_EQ(run.err, "");
+
+  const ToolRun equalsForm = RunTool({"--catalogue=" + file.string(), "systems"});
+  EXPECT_EQ(equalsForm.status, 0);
+  EXPECT_EQ(equalsForm.out, run.out);
+}
+
+TEST(CliTool, VersionAndHelp) {
+  const ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Velmora v1.3.8\n");
+
+  const ToolRun help = RunTool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: velmora-cli [--catalogue PROJ_TXT] COMMAND"), std::string::npos);
+  EXPECT_NE(help.out.find("  systems\n"), std::string::npos);
+
+  const ToolRun systemsHelp = RunTool({"systems", "--help"});
+  EXPECT_EQ(systemsHelp.status, 0);
+  EXPECT_NE(systemsHelp.out.find("Xmin Ymin Xmax Ymax"), std::string::npos);
+  EXPECT_EQ(systemsHelp.err, "");
+}
+
+TEST(CliTool, UsageErrorsExitWithTwoAndTheUsageOnStandardError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"--frobnicate", "systems"},
+      {"--catalogue"},
+      {"--catalogue="},
+      {"--catalogue", "x.txt"},
+      {"systems", "extra"},
+  };
+  for (const auto& args : cases) {
+    const ToolRun run = RunTool(args);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_NE(run.err.find("usage: velmora-cli"), std::string::npos) << shown << run.err;
+  }
+}
+
+TEST(CliTool, MissingCatalogueFileFailsWithItsName) {
+  const std::string missing = (test::MakeScratchFolder("cli") / "nothing.txt").string();
+  const ToolRun run = RunTool({"--catalogue", missing, "systems"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Błąd: "), std::string::npos) << run.err;
+}
+
+// A copy of the tool in a folder of its own finds no catalogue until one of
+// the searched folders gets "proj.txt".
+TEST(CliTool, WithoutAnyCatalogueTheToolFailsWithTheProgramsMessage) {
+  const fs::path program = test::MakeScratchFolder("cli-program");
+  const fs::path tool = program / "velmora-cli";
+  fs::copy_file(test::ToolPath(), tool);
+  fs::permissions(tool, fs::perms::owner_all);
+
+  const ToolRun none = RunTool({"systems"}, tool);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("Nie znaleziono definicji układów współrzędnych."), std::string::npos)
+      << none.err;
+
+  test::WriteFile(program / "Transf" / "proj.txt", "Found 1 2 3 4 0 \"+proj=longlat\"\n");
+  const ToolRun found = RunTool({"systems"}, tool);
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out, "Found\t1 2 3 4\n");
+}
+
+}  // namespace
+}  // namespace velmora

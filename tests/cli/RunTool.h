@@ -1,0 +1,24 @@
+#pragma once
+// Runs the built velmora-cli with arguments and collects its exit status,
+// standard output and standard error (through files, so nothing can block).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+struct ToolRun {
+  int status = -1;  // the exit status; -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// The tool as built next to the tests.
+std::filesystem::path ToolPath();
+
+// Runs `program` (default: the built tool) with `args`; the environment is the
+// test's own (the sandboxed home and configuration folders).
+ToolRun RunTool(const std::vector<std::string>& args,
+                const std::filesystem::path& program = ToolPath());
+
+}  // namespace velmora::test

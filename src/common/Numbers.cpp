@@ -21,7 +21,7 @@ bool IsKeptInNumber(char c) {
 }
 
 // Reads the longest prefix of `s` that is a decimal number with optional sign,
-// fraction and exponent (the C locale's strtold grammar, restricted to decimals).
+// fraction and exponent (decimals only).
 long double ReadDecimalPrefix(const std::string& s) {
   std::size_t i = 0;
   std::string num;
@@ -41,7 +41,20 @@ long double ReadDecimalPrefix(const std::string& s) {
     while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) { exp += s[j++]; expDigits = true; }
     if (expDigits) num += exp;
   }
-  return std::strtold(num.c_str(), nullptr);
+  // from_chars ignores the locale: strtold would read "12.5" as 12 once the
+  // program runs under a locale with a decimal comma (Qt sets the user's locale).
+  if (num.front() == '+') num.erase(0, 1);  // from_chars takes no plus sign
+  long double value = 0.0L;
+  const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    const bool negative = num.front() == '-';
+    const bool tiny = num.find("e-") != std::string::npos;
+    if (tiny) return negative ? -0.0L : 0.0L;
+    return negative ? -std::numeric_limits<long double>::infinity()
+                    : std::numeric_limits<long double>::infinity();
+  }
+  (void)end;
+  return value;
 }
 
 }  // namespace

@@ -60,3 +60,16 @@ TEST(ReplaceAll, HandlesRemovalAndSelfContainingReplacement) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(ParseNumber, ExtremeExponents) {
+  EXPECT_EQ(ParseNumber("1e-99999"), 0.0L);
+  EXPECT_TRUE(std::isinf(ParseNumber("1e99999")));
+  EXPECT_TRUE(std::isinf(ParseNumber("-1e99999")) && ParseNumber("-1e99999") < 0);
+  EXPECT_EQ(ParseNumber("0,000001"), 0.000001L);
+}
+
+}  // namespace
+}  // namespace velmora

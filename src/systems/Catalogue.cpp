@@ -152,7 +152,9 @@ bool Catalogue::FindCatalogueFolder() {
   if (!folder_.empty()) return true;
   if (!explicitFile_.empty()) {
     if (IsCatalogueFile(explicitFile_)) {
-      const fs::path file = fs::absolute(fs::path(explicitFile_));
+      std::error_code ec;
+      fs::path file = fs::absolute(fs::path(explicitFile_), ec);
+      if (ec) file = explicitFile_;
       folder_ = file.parent_path().string();
       fileName_ = file.filename().string();
       return true;

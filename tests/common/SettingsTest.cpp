@@ -4,6 +4,7 @@
 
 #include "common/IniFile.h"
 #include "common/Log.h"
+#include "common/ProgramLifecycle.h"
 #include "common/ProgramPaths.h"
 #include "common/Settings.h"
 #include "common/SpecialFolders.h"
@@ -164,6 +165,21 @@ TEST_F(SettingsTest, RegisterAndPurgeTempFiles) {
   ResetTempFileCounter();
   ASSERT_TRUE(RegisterTempFile("/x", TempFileKind::Old));
   EXPECT_EQ(settings.ReadString("OldTmpFiles", "1", ""), "/x");
+}
+
+TEST_F(SettingsTest, StartPurgesBothBooksAndEndPurgesNewFiles) {
+  const auto folder = MakeScratchFolder("tmp");
+  const auto oldFile = WriteFile(folder / "old.tmp", "o");
+  const auto newFile = WriteFile(folder / "new.tmp", "n");
+  ASSERT_TRUE(RegisterTempFile(oldFile.string(), TempFileKind::Old));
+  ASSERT_TRUE(RegisterTempFile(newFile.string(), TempFileKind::New));
+  EndProgram();
+  EXPECT_FALSE(fs::exists(newFile));
+  EXPECT_TRUE(fs::exists(oldFile));
+  StartProgram(program_.string());
+  EXPECT_FALSE(fs::exists(oldFile));
+  EXPECT_EQ(ProgramFilePath(), program_.string());
+  EXPECT_FALSE(LogEnabled());
 }
 
 }  // namespace

@@ -160,6 +160,14 @@ TEST(IniFile, WritesCrLfFileKeepingTheRestAndLeavesNoCompanion) {
             1);
 }
 
+TEST(IniFile, UpdatingAWindows1250FileRewritesItAsUtf8) {
+  const auto path = WriteFile(MakeScratchFolder("ini") / "old.ini",
+                              std::string("[Tekst]\r\nNazwa=\xA3\xF3" "d\x9F\r\n"));
+  IniFile file(path.string());
+  ASSERT_TRUE(file.WriteString("Tekst", "Nowy", "żółw"));
+  EXPECT_EQ(ReadFile(path), "[Tekst]\nNazwa=Łódź\nNowy=żółw\n");  // one encoding, not two
+}
+
 TEST(IniFile, WriteIntoMissingFolderFails) {
   const auto folder = MakeScratchFolder("ini");
   IniFile file((folder / "no" / "such" / "x.ini").string());

@@ -112,6 +112,11 @@ bool TransformationEngine::PrepareSystems(const std::string& sourceName,
     }
   }
   if (!initialised) return false;
+  // A system that is not built-in needs its definition.
+  if ((!sourceBuiltIn && sourceDefinition_.empty()) ||
+      (!targetBuiltIn && targetDefinition_.empty())) {
+    return false;
+  }
 
   if (sourceBuiltIn) {
     if (LoadBuiltIn(sourceName, globalCorrections, sourceBuiltIn_) &&
@@ -125,7 +130,7 @@ bool TransformationEngine::PrepareSystems(const std::string& sourceName,
         InitialiseSlot(ProjTransformer::kTargetSlot, kIntermediateSystemDefinition)) {
       mode_ = EngineMode::ProjToBuiltIn;
     }
-  } else if (!sourceDefinition_.empty() && !targetDefinition_.empty()) {
+  } else {
     mode_ = EngineMode::Proj;
   }
   if (mode_ == EngineMode::NotPrepared) return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "common/ScriptedDialogs.h"
@@ -119,6 +120,20 @@ TEST_F(EngineTest, BuiltInSourceGoesThrough1992ToProj) {
   EXPECT_EQ(X2, X);
   EXPECT_EQ(Y2, Y);
   EXPECT_TRUE(dialogs_.Shown().empty());
+
+  // "Korekty globalne" applies the 1965 polynomials to the built-in source.
+  ASSERT_TRUE(engine_.PrepareSystems("1965/3", "UTM 34N", true));
+  double Xc = X0, Yc = Y0;
+  ASSERT_TRUE(engine_.TransformBySystems(Xc, Yc));
+  BuiltInParameters corrected, pl1992;
+  ASSERT_TRUE(LoadBuiltInSystem("1965/3", true, corrected));
+  ASSERT_TRUE(LoadBuiltInSystem("1992", false, pl1992));
+  double Xe = X0, Ye = Y0;
+  BuiltInChain(corrected, pl1992, Xe, Ye);
+  const auto expectedCorrected = ProjAlone(kIntermediateSystemDefinition, kUtm34, Xe, Ye);
+  EXPECT_NEAR(Xc, expectedCorrected.first, 1e-6);
+  EXPECT_NEAR(Yc, expectedCorrected.second, 1e-6);
+  EXPECT_GT(std::hypot(Xc - X, Yc - Y), 1e-3);
 }
 
 TEST_F(EngineTest, ProjSourceGoesThrough1992ToBuiltIn) {
@@ -158,6 +173,11 @@ TEST_F(EngineTest, PreparationFailsWithoutNamesCatalogueOrDefinition) {
   EXPECT_FALSE(engine_.PrepareSystems("UTM 34N", "", false));
   EXPECT_FALSE(engine_.PrepareSystems("Nieznany", "UTM 34N", false));  // no such entry
   EXPECT_TRUE(dialogs_.Shown().empty());
+  // An entry whose definition is empty, or that has fewer than 7 fields.
+  WriteCatalogue(Line("Pusty", "") + "Krótki\t1\t2\t3\t4\t0\n" + Line("UTM 34N", kUtm34));
+  EXPECT_FALSE(engine_.PrepareSystems("Pusty", "UTM 34N", false));
+  EXPECT_FALSE(engine_.PrepareSystems("UTM 34N", "Krótki", false));
+  EXPECT_FALSE(engine_.PrepareSystems("1992", "Pusty", false));
 
   catalogue_.UseCatalogueFile((test::MakeScratchFolder("none") / "proj.txt").string());
   EXPECT_FALSE(engine_.PrepareSystems("1992", "UTM 34N", false));

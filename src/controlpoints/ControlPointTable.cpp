@@ -53,4 +53,11 @@ void SwapSourceAndTarget(ZmGridModel& table) {
   }
 }
 
+ExtentWindow ControlPointExtentWindow(const ZmGridModel& table) {
+  const double x = static_cast<double>(ParseNumber(table.Cell(kColXp, 1)));
+  const double y = static_cast<double>(ParseNumber(table.Cell(kColYp, 1)));
+  return {x - kControlPointWindowHalfSize, y - kControlPointWindowHalfSize,
+          x + kControlPointWindowHalfSize, y + kControlPointWindowHalfSize};
+}
+
 }  // namespace velmora

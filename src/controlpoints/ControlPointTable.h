@@ -3,6 +3,7 @@
 // up, and the operations the program applies to it as a whole.
 #include <array>
 
+#include "common/PointTransform.h"
 #include "controlpoints/ZmGridModel.h"
 
 namespace velmora {
@@ -41,6 +42,9 @@ inline constexpr std::array<CalGrdColumnSpec, kCalGrdColumnCount> kCalGrdColumns
 }};
 
 inline constexpr int kCalGrdDefaultRowHeight = 20;
+// Half the side of the extent window around the first control point.
+inline constexpr double kControlPointWindowHalfSize = 10000;
+
 // Decimals of coordinates written into the table.
 inline constexpr int kTableCoordinateDecimals = 3;
 
@@ -59,5 +63,9 @@ void AddPointPair(ZmGridModel& table, double xp, double yp, double xw, double yw
 // "Zamień układy miejscami": in rows 1..last, columns 1-3 exchange their texts
 // with columns 4-6; the residual columns stay.
 void SwapSourceAndTarget(ZmGridModel& table);
+
+// The extent window of the control-point mode: "Xp" and "Yp" of row 1 (read
+// with ParseNumber, empty cells read 0) minus and plus 10000.
+ExtentWindow ControlPointExtentWindow(const ZmGridModel& table);
 
 }  // namespace velmora

@@ -200,6 +200,17 @@ TEST(ZmGridModel, AddPointPairAndSwap) {
   EXPECT_EQ(RowText(table, 1), "|||101|||||");
 }
 
+TEST(ZmGridModel, ControlPointWindowAroundRowOne) {
+  ZmGridModel table = MakeCalGrd();
+  AddPointPair(table, 5512345.5, 4567890, 0, 0);
+  AddPointPair(table, 1, 2, 3, 4);
+  const ExtentWindow window = ControlPointExtentWindow(table);
+  EXPECT_EQ(window.xmin, 5502345.5);
+  EXPECT_EQ(window.ymin, 4557890);
+  EXPECT_EQ(window.xmax, 5522345.5);
+  EXPECT_EQ(window.ymax, 4577890);
+}
+
 TEST(ZmGridModel, CsvImportCases) {
   struct Case { const char* name; const char* file; std::vector<std::string> rows; };
   const Case cases[] = {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/ScriptedDialogs.h"
+#include "session/GlobalCorrections.h"
 #include "session/TransformationSummary.h"
 #include "support/TestFolders.h"
 #include "systems/Catalogue.h"
@@ -247,6 +248,23 @@ TEST_F(SessionTest, ControlPointKindsHandOverToTheFit) {
   EXPECT_FALSE(session_.PrepareTransformation(settings));
   settings.kind = 6;
   EXPECT_FALSE(session_.PrepareTransformation(settings));
+}
+
+TEST(GlobalCorrectionsTest, OnlyForBuiltIn1965Systems) {
+  struct Case {
+    const char* source;
+    const char* target;
+    bool apply;
+  };
+  const Case cases[] = {
+      {"1965/3", "1992", true},        {"2000/7", "1965/5", true},
+      {"1965/1", "1965/2", true},      {"2000/7", "1992", false},
+      {"Układ 1965 lokalny", "1992", false},  // not built-in: its kor65 option decides
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GlobalCorrectionsApply(c.source, c.target), c.apply) << c.source << " " << c.target;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ namespace {
 // count as lying on one line in any units.
 constexpr long double kCollinearSpreadRatio = 1e-9L;
 
+// Coordinates beyond this magnitude cannot be plane coordinates (and their
+// squares would leave the range of the arithmetic).
+constexpr long double kLargestCoordinate = 1e12L;
+
 constexpr const char* kSummaryHead = "Metoda transformacji: ";
 constexpr const char* kLineEnd = "\r\n";
 
@@ -79,6 +83,11 @@ std::string TooManyPointsText(int count) {
          std::to_string(kMaxControlPoints) + "). Zaznacz punkty, które mają być użyte.";
 }
 
+std::string InvalidCoordinateText(int row) {
+  return "Nieprawidłowa współrzędna punktu dostosowania w wierszu " + std::to_string(row) +
+         " (liczba zbyt duża).";
+}
+
 std::string RepeatedPointsText(int distinct, int minimum) {
   return "Nie można wyznaczyć parametrów transformacji: punkty dostosowania powtarzają się "
          "(tylko " + std::to_string(distinct) + " różnych położeń Xp, Yp, a metoda wymaga " +
@@ -111,6 +120,12 @@ bool ControlPointFit::FitControlPoints(ZmGridModel& table, FitMethod method, boo
     p.Yp = ParseNumber(table.Cell(kColYp, row));
     p.Xw = ParseNumber(table.Cell(kColXw, row));
     p.Yw = ParseNumber(table.Cell(kColYw, row));
+    for (long double value : {p.Xp, p.Yp, p.Xw, p.Yw}) {
+      if (!(std::fabs(value) <= kLargestCoordinate)) {
+        dialogs.ShowWarning(InvalidCoordinateText(row));
+        return false;
+      }
+    }
     points.push_back(p);
   }
   const int distinct = DistinctSourcePositions(points);

@@ -90,6 +90,7 @@ inline constexpr const char* kTooFewForHausbrandtText =
     "Za mało punktów wpasowania aby zastosować poprawki Hausbrandta";
 std::string TooManyPointsText(int count);
 std::string RepeatedPointsText(int distinct, int minimum);
+std::string InvalidCoordinateText(int row);
 inline constexpr const char* kCollinearPointsText =
     "Nie można wyznaczyć parametrów transformacji: punkty dostosowania leżą na jednej prostej "
     "(lub prawie na jednej prostej).";

@@ -239,6 +239,16 @@ TEST(ControlPointFit, DegeneratePointsFailWithTheirCause) {
   EXPECT_TRUE(fit.FitControlPoints(line, FitMethod::Helmert, false, dialogs));
 }
 
+TEST(ControlPointFit, OverflowingCoordinateIsRefused) {
+  ZmGridModel table = TableOf({{0, 0, 0, 0}, {100, 0, 100, 0}, {0, 100, 0, 100}});
+  table.SetCell(kColYw, 2, "1e5000");
+  ScriptedDialogs dialogs;
+  ControlPointFit fit;
+  EXPECT_FALSE(fit.FitControlPoints(table, FitMethod::Helmert, false, dialogs));
+  ASSERT_EQ(dialogs.TextsWithIcon(MessageIcon::Warning).size(), 1u);
+  EXPECT_EQ(dialogs.TextsWithIcon(MessageIcon::Warning)[0], InvalidCoordinateText(2));
+}
+
 TEST(ControlPointFit, MoreThan30000RowsAreRefused) {
   ZmGridModel table = MakeCalGrd();
   table.SetRowCount(kMaxControlPoints + 2);

@@ -25,6 +25,8 @@ namespace {
 
 using Quad = __float128;
 
+Quad Abs(Quad value) { return value < 0 ? -value : value; }
+
 struct Reference {
   Quad a0, b0;
   std::array<Quad, kMaxPolynomialTerms + 1> A{}, B{};
@@ -45,8 +47,8 @@ Reference SolveReference(const std::vector<ControlPoint>& points, int termCount)
   r.mXp /= n; r.mYp /= n; mXw /= n; mYw /= n;
   Quad sx = 0, sy = 0;
   for (const auto& p : points) {
-    sx = std::max(sx, (Quad)p.Xp - r.mXp < 0 ? r.mXp - (Quad)p.Xp : (Quad)p.Xp - r.mXp);
-    sy = std::max(sy, (Quad)p.Yp - r.mYp < 0 ? r.mYp - (Quad)p.Yp : (Quad)p.Yp - r.mYp);
+    sx = std::max(sx, Abs((Quad)p.Xp - r.mXp));
+    sy = std::max(sy, Abs((Quad)p.Yp - r.mYp));
   }
   std::vector<std::vector<Quad>> nm(m, std::vector<Quad>(m + 2, 0));
   for (const auto& p : points) {
@@ -62,8 +64,7 @@ Reference SolveReference(const std::vector<ControlPoint>& points, int termCount)
   for (size_t i = 0; i < m; ++i) {  // Gauss elimination with partial pivoting
     size_t pivot = i;
     for (size_t k = i + 1; k < m; ++k) {
-      Quad a = nm[k][i] < 0 ? -nm[k][i] : nm[k][i], b = nm[pivot][i] < 0 ? -nm[pivot][i] : nm[pivot][i];
-      if (a > b) pivot = k;
+      if (Abs(nm[k][i]) > Abs(nm[pivot][i])) pivot = k;
     }
     std::swap(nm[i], nm[pivot]);
     for (size_t k = 0; k < m; ++k) {

@@ -189,7 +189,7 @@ bool ProjTransformer::Transform(double& X, double& Y) {
   const PJ_COORD out = proj_trans(operation, PJ_FWD, in);
   const double x = out.xyzt.x;
   const double y = out.xyzt.y;
-  if (!std::isfinite(x) || !std::isfinite(y) || x == HUGE_VAL || y == HUGE_VAL) return false;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;  // PROJ marks failures with HUGE_VAL
   X = y;
   Y = x;
   return true;

@@ -9,6 +9,7 @@ packages=(
   libproj-dev proj-data proj-bin
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev hyperfine
+  xdg-utils
 )
 # Only for the comparison benchmarks and fuzzing (scripts/install-deps.sh --bench).
 bench_packages=(

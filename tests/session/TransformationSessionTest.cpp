@@ -153,6 +153,10 @@ TEST_F(SessionTest, WgsTargetGivesDegreesAgreeingWithCs2cs) {
     const std::string text = session_.FormatResult(point.x);
     EXPECT_EQ(text.size() - text.find('.') - 1, 8u) << text;
   }
+  // A new preparation starts without degrees, also when it fails.
+  EXPECT_FALSE(session_.PrepareTransformation(Between("WGS 84", "")));
+  EXPECT_FALSE(session_.ResultInDegrees());
+  EXPECT_EQ(session_.FormatResult(1.5), "1.500");
 }
 
 TEST_F(SessionTest, DegreesDependOnTheTargetSystemNotOnTheNumbers) {

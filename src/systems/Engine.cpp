@@ -98,20 +98,22 @@ bool TransformationEngine::PrepareSystems(const std::string& sourceName,
 
   // Both definitions found are initialised before a built-in end is replaced
   // by "1992", so a definition PROJ rejects stops the preparation even there.
-  bool initialised = true;
+  // Each end is tried, so that both rejected definitions are shown.
+  bool sourceInitialised = true;
   if (!sourceDefinition_.empty()) {
-    initialised = InitialiseSlot(ProjTransformer::kSourceSlot, sourceDefinition_);
-    if (initialised && !sourceOptions_.empty()) {
+    sourceInitialised = InitialiseSlot(ProjTransformer::kSourceSlot, sourceDefinition_);
+    if (sourceInitialised && !sourceOptions_.empty()) {
       ReadEndOptions(sourceOptions_, LocalCorrectionEnd::Source);
     }
   }
-  if (initialised && !targetDefinition_.empty()) {
-    initialised = InitialiseSlot(ProjTransformer::kTargetSlot, targetDefinition_);
-    if (initialised && !targetOptions_.empty()) {
+  bool targetInitialised = true;
+  if (!targetDefinition_.empty()) {
+    targetInitialised = InitialiseSlot(ProjTransformer::kTargetSlot, targetDefinition_);
+    if (targetInitialised && !targetOptions_.empty()) {
       ReadEndOptions(targetOptions_, LocalCorrectionEnd::Target);
     }
   }
-  if (!initialised) return false;
+  if (!sourceInitialised || !targetInitialised) return false;
   // A system that is not built-in needs its definition.
   if ((!sourceBuiltIn && sourceDefinition_.empty()) ||
       (!targetBuiltIn && targetDefinition_.empty())) {

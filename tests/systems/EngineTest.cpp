@@ -165,6 +165,10 @@ TEST_F(EngineTest, RejectedDefinitionStopsThePreparation) {
   dialogs_.Clear();
   EXPECT_FALSE(engine_.PrepareSystems("UTM 34N", "Zły", false));
   EXPECT_EQ(dialogs_.TextsWithIcon(MessageIcon::Error).size(), 1u);
+  // Both ends rejected: both messages.
+  dialogs_.Clear();
+  EXPECT_FALSE(engine_.PrepareSystems("Zły", "Zły", false));
+  EXPECT_EQ(dialogs_.TextsWithIcon(MessageIcon::Error).size(), 2u);
 }
 
 TEST_F(EngineTest, PreparationFailsWithoutNamesCatalogueOrDefinition) {

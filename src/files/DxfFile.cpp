@@ -259,13 +259,17 @@ FileTransformResult DxfRewriter::Run() {
 }  // namespace
 
 int DxfGroupCode(std::string_view codeLine) {
-  std::string digits;
-  digits.reserve(codeLine.size());
+  // No integer has more characters than this; a longer line is no group code.
+  constexpr std::size_t kLongestCode = 24;
+  std::array<char, kLongestCode> digits{};
+  std::size_t count = 0;
   for (char c : codeLine) {
-    if (c != ' ') digits += c;
+    if (c == ' ') continue;
+    if (count == digits.size()) return kNotACode;
+    digits[count++] = c;
   }
   const char* begin = digits.data();
-  const char* end = digits.data() + digits.size();
+  const char* end = digits.data() + count;
   if (begin != end && *begin == '+') ++begin;
   int code = kNotACode;
   const auto [ptr, ec] = std::from_chars(begin, end, code);

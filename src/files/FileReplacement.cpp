@@ -33,15 +33,20 @@ std::filesystem::path CompanionPath(const std::filesystem::path& path) {
 }
 
 FileTransformResult TransformFileInPlace(const std::filesystem::path& path, PointTransform& transform) {
+  return TransformFileInto(path, path, transform);
+}
+
+FileTransformResult TransformFileInto(const std::filesystem::path& source, const std::filesystem::path& path,
+                                      PointTransform& transform) {
   FileTransformResult result;
   FileSource input;
-  if (!input.Open(path)) {
+  if (!input.Open(source)) {
     result.error = input.Error();
     return result;
   }
   struct stat original {};
-  if (::stat(path.c_str(), &original) != 0) {
-    result.error = FileErrorText("odczytać", path, errno);
+  if (::stat(path.c_str(), &original) != 0 && ::stat(source.c_str(), &original) != 0) {
+    result.error = FileErrorText("odczytać", source, errno);
     return result;
   }
   const std::filesystem::path companion = CompanionPath(path);
@@ -54,7 +59,7 @@ FileTransformResult TransformFileInPlace(const std::filesystem::path& path, Poin
   output.CopyOwnership(original.st_mode & kPermissionBits, original.st_uid, original.st_gid);
 
   LineReader reader(input);
-  result = IsDxfFile(path) ? TransformDxfStream(reader, output, transform)
+  result = IsDxfFile(source) ? TransformDxfStream(reader, output, transform)
                            : TransformTextStream(reader, output, transform);
   const bool finished = output.Finish();
   if (result.ok && !finished) result.ok = false;

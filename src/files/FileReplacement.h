@@ -20,4 +20,11 @@ std::filesystem::path CompanionPath(const std::filesystem::path& path);
 // permission bits (and, where allowed, the owner) of the old one.
 FileTransformResult TransformFileInPlace(const std::filesystem::path& path, PointTransform& transform);
 
+// The same from `source` into `target` (which may be the source): the result
+// replaces `target` through the target's companion; the kind (DXF or text)
+// follows the source's name. The new file takes the permission bits of the
+// target when it exists, else of the source.
+FileTransformResult TransformFileInto(const std::filesystem::path& source, const std::filesystem::path& target,
+                                      PointTransform& transform);
+
 }  // namespace velmora

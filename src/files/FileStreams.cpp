@@ -12,6 +12,12 @@ std::string FileErrorText(const char* what, const std::filesystem::path& path, i
   return std::string("Nie można ") + what + " pliku " + path.string() + ": " + std::strerror(errorNumber);
 }
 
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 FileSource::~FileSource() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -86,6 +86,9 @@ class FileOutput : public OutputSink {
   std::string error_;
 };
 
+// True when both paths name one existing file (links included).
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Opens `source` and `destination` and runs `work` from one to the other, then
 // flushes the destination to the device. The error text names the file that failed.
 template <typename Work>
@@ -95,6 +98,11 @@ auto StreamFile(const std::filesystem::path& source, const std::filesystem::path
   FileSource input;
   if (!input.Open(source)) {
     result.error = input.Error();
+    return result;
+  }
+  if (IsSameFile(source, destination)) {
+    // Truncating the destination would destroy the source before it is read.
+    result.error = "Plik wynikowy " + destination.string() + " jest plikiem źródłowym";
     return result;
   }
   FileOutput output;

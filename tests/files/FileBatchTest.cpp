@@ -148,6 +148,19 @@ TEST(FileBatch, ReportsPointsLeftUntransformedPerFile) {
   EXPECT_EQ(warnings[0], std::string(kPointsLeftHeading) + "\n" + a.string() + ": 1");
 }
 
+TEST(FileReplacement, WritesIntoAnotherFileThroughItsCompanion) {
+  const auto folder = test::MakeScratchFolder("into");
+  const auto dxf = test::WriteFile(folder / "a.DXF", kDxf);
+  const auto target = test::WriteFile(folder / "out.txt", "old");
+  ShiftTransform shift;
+  const FileTransformResult result = TransformFileInto(dxf, target, shift);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(test::ReadFile(target), kDxfOnce);
+  EXPECT_EQ(test::ReadFile(dxf), kDxf);
+  EXPECT_FALSE(fs::exists(CompanionPath(target)));
+  EXPECT_FALSE(TransformFileInto(dxf, "/dev/full/x", shift).ok);
+}
+
 // A failed file keeps its content, its companion is removed, the error is shown
 // and the entries after it are not touched.
 void ExpectStoppedAt(BatchRun& run, std::size_t failed, const std::string& errorPart) {

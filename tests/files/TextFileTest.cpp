@@ -76,6 +76,14 @@ TEST(TextFile, ChangesOnlyTheTransformedNumbers) {
   for (const auto& [input, expected] : cases) EXPECT_EQ(TransformText(input, shift), expected) << input;
 }
 
+TEST(TextFile, LinesOfSeveralMegabytesAreNeverCut) {
+  ShiftTransform shift;
+  const std::string blanks(5 * 1024 * 1024, ' ');
+  const std::string binary(3 * 1024 * 1024, '\x7f');
+  EXPECT_EQ(TransformText("a\r\n" + blanks + "5763474.73 7500124.15" + blanks + "\r\n" + binary, shift),
+            "a\r\n" + blanks + "5763574.73 7499924.15" + blanks + "\r\n" + binary);
+}
+
 TEST(TextFile, CountsPointsLeftUntransformed) {
   ShiftTransform shift;
   shift.failWhen = [](double x, double) { return x > 6000000; };
@@ -113,6 +121,10 @@ TEST(TextFile, ReportsFilesThatCannotBeReadOrWritten) {
   FileTransformResult full = TransformTextFile(source, "/dev/full", shift);
   EXPECT_FALSE(full.ok);
   EXPECT_NE(full.error.find("/dev/full"), std::string::npos) << full.error;
+  EXPECT_EQ(test::ReadFile(source), big);
+
+  FileTransformResult sameFile = TransformTextFile(source, folder / "." / "in.txt", shift);
+  EXPECT_FALSE(sameFile.ok);
   EXPECT_EQ(test::ReadFile(source), big);
 
   FileTransformResult folderAsSource = TransformTextFile(folder, folder / "out2.txt", shift);

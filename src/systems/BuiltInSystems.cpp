@@ -102,26 +102,27 @@ bool LoadBuiltInSystem(const std::string& name, bool correctionsWanted, BuiltInP
   return false;
 }
 
-void BuiltInInverse(const BuiltInParameters& system, long double X, long double Y,
-                    long double& latitude, long double& longitude) {
+namespace {
+
+// The inverse and forward projections on radians, with the latitude's sine
+// and cosine carried along.
+void InverseToRadians(const BuiltInParameters& system, long double X, long double Y,
+                      Latitude& phi, long double& lambda) {
   long double u = (X - system.FalseNorthing) / system.ScaleFactor;
   long double v = (Y - system.FalseEasting) / system.ScaleFactor;
   if (system.Stereographic) {
     GaussKrugerFromStereographic(system.SphereRadius, system.CentreNorthing, u, v);
   }
-  long double phi = 0;
   long double deltaLambda = 0;
   GaussKrugerInverse(system.Ellipsoid, u, v, phi, deltaLambda);
-  latitude = phi / kDegree;
-  longitude = system.CentralMeridian + deltaLambda / kDegree;
+  lambda = system.CentralMeridian * kDegree + deltaLambda;
 }
 
-void BuiltInForward(const BuiltInParameters& system, long double latitude, long double longitude,
-                    long double& X, long double& Y) {
+void ForwardFromRadians(const BuiltInParameters& system, const Latitude& phi, long double lambda,
+                        long double& X, long double& Y) {
   long double u = 0;
   long double v = 0;
-  GaussKrugerForward(system.Ellipsoid, latitude * kDegree,
-                     (longitude - system.CentralMeridian) * kDegree, u, v);
+  GaussKrugerForward(system.Ellipsoid, phi, lambda - system.CentralMeridian * kDegree, u, v);
   if (system.Stereographic) {
     StereographicFromGaussKruger(system.SphereRadius, system.CentreNorthing, u, v);
   }
@@ -129,29 +130,40 @@ void BuiltInForward(const BuiltInParameters& system, long double latitude, long 
   Y = v * system.ScaleFactor + system.FalseEasting;
 }
 
+}  // namespace
+
+void BuiltInInverse(const BuiltInParameters& system, long double X, long double Y,
+                    long double& latitude, long double& longitude) {
+  Latitude phi;
+  long double lambda = 0;
+  InverseToRadians(system, X, Y, phi, lambda);
+  latitude = phi.radians / kDegree;
+  longitude = lambda / kDegree;
+}
+
+void BuiltInForward(const BuiltInParameters& system, long double latitude, long double longitude,
+                    long double& X, long double& Y) {
+  ForwardFromRadians(system, MakeLatitude(latitude * kDegree), longitude * kDegree, X, Y);
+}
+
 void BuiltInChain(const BuiltInParameters& source, const BuiltInParameters& target, double& X,
                   double& Y) {
   long double x = X;
   long double y = Y;
   if (source.Corrections1965) Correct1965(source.Zone1965, kPublishedToComputed, x, y);
-  long double latitude = 0;
-  long double longitude = 0;
-  BuiltInInverse(source, x, y, latitude, longitude);
+  Latitude phi;
+  long double lambda = 0;
+  InverseToRadians(source, x, y, phi, lambda);
   if (source.Frame != target.Frame) {
     long double gx = 0;
     long double gy = 0;
     long double gz = 0;
-    GeodeticToGeocentric(source.Ellipsoid.a, source.Ellipsoid.e, latitude * kDegree,
-                         longitude * kDegree, 0, gx, gy, gz);
+    GeodeticToGeocentric(source.Ellipsoid.a, source.Ellipsoid.e, phi, lambda, 0, gx, gy, gz);
     ShiftFrame(source.Frame, target.Frame, gx, gy, gz);
-    long double phi = 0;
-    long double lambda = 0;
     long double height = 0;  // dropped: heights are never transformed
     GeocentricToGeodetic(target.Ellipsoid.a, target.Ellipsoid.e, gx, gy, gz, phi, lambda, height);
-    latitude = phi / kDegree;
-    longitude = lambda / kDegree;
   }
-  BuiltInForward(target, latitude, longitude, x, y);
+  ForwardFromRadians(target, phi, lambda, x, y);
   if (target.Corrections1965) Correct1965(target.Zone1965, kComputedToPublished, x, y);
   X = static_cast<double>(x);
   Y = static_cast<double>(y);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -132,6 +133,14 @@ CorrectionTables BuildCompiledTables() {
 // Numbers take a point or a comma as decimal mark and may have an exponent.
 // Every table must appear exactly once and be complete.
 
+// Joins message parts (kept out of operator+ chains on temporaries, which
+// GCC 12 at -O3 misreads as overlapping copies).
+std::string Text(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
+
 std::vector<std::string_view> SplitBlanks(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t at = 0;
@@ -219,7 +228,7 @@ class TableFileReader {
   bool ReadLine(const std::vector<std::string_view>& f) {
     const std::string_view key = f[0];
     if (key == "table") return StartTable(f);
-    if (current_ < 0) return Fail("\"" + std::string(key) + "\" outside a table (expected \"table <zone> <direction>\")");
+    if (current_ < 0) return Fail(Text({"\"", key, "\" outside a table (expected \"table <zone> <direction>\")"}));
     CorrectionTable& t = out_[current_];
     if (key == "degree") {
       if (f.size() != 2 || !ReadInteger(f[1], t.Degree) || t.Degree < 1 || t.Degree > kCorrectionMaxDegree)
@@ -244,11 +253,11 @@ class TableFileReader {
     }
     if (key == "x" || key == "y") return ReadCoefficient(t, key == "x", f);
     if (key == "end") return EndTable(t);
-    return Fail("unknown item \"" + std::string(key) + "\"");
+    return Fail(Text({"unknown item \"", key, "\""}));
   }
 
   bool Once(bool& flag, std::string_view key) {
-    if (flag) return Fail("\"" + std::string(key) + "\" given twice in one table");
+    if (flag) return Fail(Text({"\"", key, "\" given twice in one table"}));
     flag = true;
     return true;
   }
@@ -276,11 +285,11 @@ class TableFileReader {
     int q = -1;
     long double value = 0;
     if (f.size() != 4 || !ReadInteger(f[1], p) || !ReadInteger(f[2], q) || !ReadDecimal(f[3], value))
-      return Fail("expected \"" + std::string(f[0]) + " <p> <q> <coefficient>\"");
+      return Fail(Text({"expected \"", f[0], " <p> <q> <coefficient>\""}));
     if (p < 0 || q < 0 || p + q > t.Degree)
       return Fail("p and q must be >= 0 with p + q <= " + std::to_string(t.Degree));
     bool& given = given_[isX ? 0 : 1][p * (kCorrectionMaxDegree + 1) + q];
-    if (given) return Fail("coefficient " + std::string(f[0]) + " " + std::to_string(p) + " " + std::to_string(q) + " given twice");
+    if (given) return Fail(Text({"coefficient ", f[0], " ", std::to_string(p), " ", std::to_string(q), " given twice"}));
     given = true;
     (isX ? t.CoeffX : t.CoeffY)[p][q] = value;
     ++coefficientsSeen_;

@@ -53,7 +53,8 @@ std::string CliUsageText() {
   return text.str();
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
   std::string cataloguePath;
   bool catalogueGiven = false;
   std::size_t i = 0;
@@ -100,7 +101,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   Catalogue& catalogue = ProgramCatalogue();
   catalogue.SetDialogs(&dialogs);
   catalogue.UseCatalogueFile(cataloguePath);
-  CliContext context{std::move(commandArgs), out, err, catalogue, dialogs};
+  CliContext context{std::move(commandArgs), out, err, catalogue, dialogs, errIsTerminal};
 
   int status = kExitFailure;
   std::error_code ec;

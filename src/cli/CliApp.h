@@ -12,8 +12,10 @@
 namespace velmora {
 
 // Runs the tool on the arguments after the program name; returns the exit
-// status (0 done, 1 failed, 2 usage error).
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// status (0 done, 1 failed, 2 usage error). `errIsTerminal`: `err` is a
+// terminal, so long file runs show their progress there.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal = false);
 
 // The tool's usage text (the "--help" output).
 std::string CliUsageText();

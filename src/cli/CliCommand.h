@@ -27,6 +27,7 @@ struct CliContext {
   std::ostream& err;
   Catalogue& catalogue;
   ConsoleDialogs& dialogs;
+  bool errIsTerminal = false;  // the error stream is a terminal: long runs show progress
 };
 
 struct CliCommand {

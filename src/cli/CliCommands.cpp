@@ -2,13 +2,17 @@
 
 #include <array>
 
+#include "cli/FitCommand.h"
+#include "cli/PointCommand.h"
+#include "cli/RecognizeCommand.h"
 #include "cli/SystemsCommand.h"
+#include "cli/TransformCommand.h"
 
 namespace velmora {
 
 std::span<const CliCommand> CliCommands() {
-  static const std::array<CliCommand, 1> commands = {
-      SystemsCommand(),
+  static const std::array<CliCommand, 5> commands = {
+      SystemsCommand(), PointCommand(), TransformCommand(), RecognizeCommand(), FitCommand(),
   };
   return commands;
 }

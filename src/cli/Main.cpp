@@ -1,4 +1,6 @@
 // velmora-cli: the program's transformations from the command line.
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -10,7 +12,9 @@
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return velmora::RunCli(args, std::cout, std::cerr);
+    // Standard output may carry a whole transformed file ("transform -").
+    std::ios::sync_with_stdio(false);
+    return velmora::RunCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
   } catch (const std::exception& e) {
     std::cerr << velmora::kToolName << ": " << e.what() << '\n';
   } catch (...) {

@@ -15,7 +15,10 @@ namespace velmora::test {
 
 std::filesystem::path ToolPath() { return VELMORA_CLI_EXECUTABLE; }
 
-ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::path& program) {
+namespace {
+
+ToolRun Run(const std::vector<std::string>& args, const std::filesystem::path& program,
+            const std::string& inputPath) {
   const std::filesystem::path folder = MakeScratchFolder("tool-run");
   const std::string outPath = (folder / "stdout").string();
   const std::string errPath = (folder / "stderr").string();
@@ -29,7 +32,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::pat
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
@@ -46,6 +49,17 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::pat
   run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
   return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::path& program) {
+  return Run(args, program, "/dev/null");
+}
+
+ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string& input) {
+  const std::filesystem::path file = WriteFile(MakeScratchFolder("tool-input") / "stdin", input);
+  return Run(args, ToolPath(), file.string());
 }
 
 }  // namespace velmora::test

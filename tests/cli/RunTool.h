@@ -21,4 +21,7 @@ std::filesystem::path ToolPath();
 ToolRun RunTool(const std::vector<std::string>& args,
                 const std::filesystem::path& program = ToolPath());
 
+// The same with `input` on the tool's standard input (empty otherwise).
+ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string& input);
+
 }  // namespace velmora::test

@@ -1,0 +1,81 @@
+#include "cli/CommandOptions.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kStandardStream = "-";
+
+// "-" alone, or a leading "-" before a digit or a decimal mark: a value.
+bool IsOperand(std::string_view arg) {
+  if (arg == kStandardStream || !arg.starts_with('-')) return true;
+  const char next = arg.size() > 1 ? arg[1] : '\0';
+  return std::isdigit(static_cast<unsigned char>(next)) != 0 || next == '.' || next == ',';
+}
+
+const OptionSpec* FindSpec(std::span<const OptionSpec> specs, std::string_view name) {
+  for (const OptionSpec& spec : specs) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CommandOptions::Has(std::string_view name) const {
+  return values.find(name) != values.end() ||
+         std::find(switches.begin(), switches.end(), name) != switches.end();
+}
+
+std::string CommandOptions::Value(std::string_view name) const {
+  const auto found = values.find(name);
+  return found == values.end() ? std::string() : found->second;
+}
+
+std::optional<std::string> ParseCommandOptions(const std::vector<std::string>& args,
+                                               std::span<const OptionSpec> specs,
+                                               CommandOptions& options) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || IsOperand(arg)) {
+      options.operands.push_back(arg);
+      continue;
+    }
+    if (arg == kEndOfOptions) {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> inlineValue;
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      inlineValue = arg.substr(equals + 1);
+    }
+    const OptionSpec* spec = FindSpec(specs, name);
+    if (spec == nullptr) return "unknown option '" + arg + "'";
+    if (options.Has(name)) return name + " given twice";
+    if (!spec->takesValue) {
+      if (inlineValue) return name + " takes no value";
+      options.switches.push_back(name);
+      continue;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) return name + " needs a value";
+      inlineValue = args[++i];
+    }
+    if (inlineValue->empty()) return name + " needs a value";
+    options.values.emplace(name, *inlineValue);
+  }
+  return std::nullopt;
+}
+
+bool LooksLikeNumber(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace velmora

@@ -106,8 +106,8 @@ namespace {
 
 // The inverse and forward projections on radians, with the latitude's sine
 // and cosine carried along.
-void InverseToRadians(const BuiltInParameters& system, long double X, long double Y,
-                      Latitude& phi, long double& lambda) {
+void InverseToRadians(const BuiltInParameters& system, long double X, long double Y, Latitude& phi,
+                      long double& lambda) {
   long double u = (X - system.FalseNorthing) / system.ScaleFactor;
   long double v = (Y - system.FalseEasting) / system.ScaleFactor;
   if (system.Stereographic) {

@@ -18,10 +18,10 @@ struct BuiltInParameters {
   long double ScaleFactor = 1;      // m0
   bool Stereographic = false;       // plane derived from Gauss–Krüger by stereographic map
   long double SphereRadius = 0;     // R, metres (stereographic only)
-  long double CentreNorthing = 0;   // x0, Gauss–Krüger northing of the centre (stereographic only)
+  long double CentreNorthing = 0;  // x0, Gauss–Krüger northing of the centre (stereographic only)
   FrameCode Frame = FrameCode::Pl1992;
-  bool Corrections1965 = false;     // apply the 1965 correction polynomials at this end
-  int Zone1965 = 0;                 // their zone, 1..5 (0 for other systems)
+  bool Corrections1965 = false;           // apply the 1965 correction polynomials at this end
+  int Zone1965 = 0;                       // their zone, 1..5 (0 for other systems)
   EllipsoidConstants Ellipsoid = kGrs80;  // the ellipsoid of Frame
 };
 

@@ -31,12 +31,16 @@ struct TableHeader {
 constexpr TableHeader kHeaders[kCorrectionTableCount] = {
     {1, 1, 16, 3.16701285208058e-6L, 5517488.50603L, 4598889.1111L, 5517488.53158L, 4598889.14168L},
     {1, 2, 16, 3.16700906695084e-6L, 5517488.53158L, 4598889.14168L, 5517488.50603L, 4598889.1111L},
-    {2, 1, 16, 3.66728860991941e-6L, 5796241.28401L, 4559496.86327L, 5796241.21486L, 4559496.99075L},
-    {2, 2, 16, 3.66728281183833e-6L, 5796241.21486L, 4559496.99075L, 5796241.28401L, 4559496.86327L},
+    {2, 1, 16, 3.66728860991941e-6L, 5796241.28401L, 4559496.86327L, 5796241.21486L,
+     4559496.99075L},
+    {2, 2, 16, 3.66728281183833e-6L, 5796241.21486L, 4559496.99075L, 5796241.28401L,
+     4559496.86327L},
     {3, 1, 16, 3.76506426727652e-6L, 5970419.49328L, 3548547.30784L, 5970419.3611L, 3548547.29359L},
     {3, 2, 16, 3.76507921820784e-6L, 5970419.3611L, 3548547.29359L, 5970419.49328L, 3548547.30784L},
-    {4, 1, 16, 3.38504778871894e-6L, 5619707.60717L, 3751470.35185L, 5619707.74836L, 3751470.26874L},
-    {4, 2, 16, 3.38505646756076e-6L, 5619707.74836L, 3751470.26874L, 5619707.60717L, 3751470.35185L},
+    {4, 1, 16, 3.38504778871894e-6L, 5619707.60717L, 3751470.35185L, 5619707.74836L,
+     3751470.26874L},
+    {4, 2, 16, 3.38505646756076e-6L, 5619707.74836L, 3751470.26874L, 5619707.60717L,
+     3751470.35185L},
     {5, 1, 12, 4.68604484483043e-6L, 908669.91787L, 244104.09992L, 908670.18005L, 244104.06678L},
     {5, 2, 12, 4.6860488749539e-6L, 908670.18005L, 244104.06678L, 908669.91787L, 244104.09992L},
 };
@@ -50,10 +54,10 @@ struct AffinePart {
 };
 
 constexpr AffinePart kKnownAffineParts[] = {
-    {1, 1, 0.0193539931273L, 315754.5372792L, -1.3899307064L, 0.3589360790107L,
-     0.1689098433079L, 315754.5587716L},
-    {3, 2, 0.03943174906913L, 265598.2436259L, 0.2646944172076L, 0.1580164967341L,
-     0.3851589028215L, 265598.3907665L},
+    {1, 1, 0.0193539931273L, 315754.5372792L, -1.3899307064L, 0.3589360790107L, 0.1689098433079L,
+     315754.5587716L},
+    {3, 2, 0.03943174906913L, 265598.2436259L, 0.2646944172076L, 0.1580164967341L, 0.3851589028215L,
+     265598.3907665L},
     {5, 1, 0.2304040780058L, 213399.8334195L, -0.2267631458017L, 0.06337111544509L,
      0.3686449403941L, 213400.2889722L},
 };
@@ -109,8 +113,8 @@ CorrectionTables BuildCompiledTables() {
   for (const AffinePart& known : kKnownAffineParts) {
     CorrectionTable& t = tables[CorrectionTableIndex(known.zone, known.direction)];
     SetAffinePart(t, known);
-    SetInverseAffinePart(tables[CorrectionTableIndex(known.zone, OppositeDirection(known.direction))],
-                         t);
+    SetInverseAffinePart(
+        tables[CorrectionTableIndex(known.zone, OppositeDirection(known.direction))], t);
   }
   return tables;
 }
@@ -187,7 +191,8 @@ bool ReadDecimal(std::string_view text, long double& value) {
 
 class TableFileReader {
  public:
-  TableFileReader(std::string fileName, CorrectionTables& out) : fileName_(std::move(fileName)), out_(out) {}
+  TableFileReader(std::string fileName, CorrectionTables& out)
+      : fileName_(std::move(fileName)), out_(out) {}
 
   bool Read(std::istream& in, std::string& error) {
     std::string line;
@@ -228,10 +233,12 @@ class TableFileReader {
   bool ReadLine(const std::vector<std::string_view>& f) {
     const std::string_view key = f[0];
     if (key == "table") return StartTable(f);
-    if (current_ < 0) return Fail(Text({"\"", key, "\" outside a table (expected \"table <zone> <direction>\")"}));
+    if (current_ < 0)
+      return Fail(Text({"\"", key, "\" outside a table (expected \"table <zone> <direction>\")"}));
     CorrectionTable& t = out_[current_];
     if (key == "degree") {
-      if (f.size() != 2 || !ReadInteger(f[1], t.Degree) || t.Degree < 1 || t.Degree > kCorrectionMaxDegree)
+      if (f.size() != 2 || !ReadInteger(f[1], t.Degree) || t.Degree < 1 ||
+          t.Degree > kCorrectionMaxDegree)
         return Fail("expected \"degree <1.." + std::to_string(kCorrectionMaxDegree) + ">\"");
       if (coefficientsSeen_ > 0) return Fail("\"degree\" must come before the coefficients");
       return Once(haveDegree_, key);
@@ -270,7 +277,9 @@ class TableFileReader {
         zone > kCorrectionZones || direction < 1 || direction > kCorrectionDirections)
       return Fail("expected \"table <zone 1..5> <direction 1..2>\"");
     current_ = CorrectionTableIndex(zone, direction);
-    if (seen_[current_]) return Fail("a second table for zone " + std::to_string(zone) + ", direction " + std::to_string(direction));
+    if (seen_[current_])
+      return Fail("a second table for zone " + std::to_string(zone) + ", direction " +
+                  std::to_string(direction));
     seen_[current_] = true;
     out_[current_] = CorrectionTable{};
     haveDegree_ = haveScale_ = haveCentre_ = haveOffset_ = false;
@@ -284,12 +293,15 @@ class TableFileReader {
     int p = -1;
     int q = -1;
     long double value = 0;
-    if (f.size() != 4 || !ReadInteger(f[1], p) || !ReadInteger(f[2], q) || !ReadDecimal(f[3], value))
+    if (f.size() != 4 || !ReadInteger(f[1], p) || !ReadInteger(f[2], q) ||
+        !ReadDecimal(f[3], value))
       return Fail(Text({"expected \"", f[0], " <p> <q> <coefficient>\""}));
     if (p < 0 || q < 0 || p + q > t.Degree)
       return Fail("p and q must be >= 0 with p + q <= " + std::to_string(t.Degree));
     bool& given = given_[isX ? 0 : 1][p * (kCorrectionMaxDegree + 1) + q];
-    if (given) return Fail(Text({"coefficient ", f[0], " ", std::to_string(p), " ", std::to_string(q), " given twice"}));
+    if (given)
+      return Fail(Text(
+          {"coefficient ", f[0], " ", std::to_string(p), " ", std::to_string(q), " given twice"}));
     given = true;
     (isX ? t.CoeffX : t.CoeffY)[p][q] = value;
     ++coefficientsSeen_;
@@ -328,6 +340,7 @@ class TableFileReader {
 struct ActiveTables {
   std::once_flag defaultLoad;
   std::unique_ptr<CorrectionTables> fromFile;  // null: compiled tables
+  std::string error;                           // of the last load
 };
 
 ActiveTables& Active() {
@@ -343,13 +356,14 @@ bool LoadInto(ActiveTables& active, const std::filesystem::path& folder, std::st
 void EnsureDefaultLoad() {
   ActiveTables& active = Active();
   std::call_once(active.defaultLoad, [&active] {
-    std::string ignored;
+    std::string error;
     const std::string folder = ProgramFolder();
-    if (!folder.empty()) LoadInto(active, folder, ignored);
+    if (!folder.empty()) LoadInto(active, folder, error);
   });
 }
 
 bool LoadInto(ActiveTables& active, const std::filesystem::path& folder, std::string& error) {
+  active.error.clear();
   const std::filesystem::path file = folder / kCorrectionsFileName;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
@@ -359,6 +373,7 @@ bool LoadInto(ActiveTables& active, const std::filesystem::path& folder, std::st
   auto tables = std::make_unique<CorrectionTables>();
   if (!ReadCorrectionTables(file, *tables, error)) {
     active.fromFile.reset();
+    active.error = error;
     return false;
   }
   active.fromFile = std::move(tables);
@@ -433,6 +448,11 @@ const CorrectionTables& ActiveCorrectionTables() {
 bool CorrectionsFromFile() {
   EnsureDefaultLoad();
   return Active().fromFile != nullptr;
+}
+
+std::string CorrectionsFileError() {
+  EnsureDefaultLoad();
+  return Active().error;
 }
 
 }  // namespace velmora

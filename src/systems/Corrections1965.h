@@ -22,12 +22,12 @@ inline constexpr int kCorrectionTableCount = kCorrectionZones * kCorrectionDirec
 inline constexpr const char* kCorrectionsFileName = "kor65.txt";
 
 struct CorrectionTable {
-  int Degree = 0;          // total degree D of both polynomials
-  long double Scale = 0;   // s: reduces centred coordinates to about ±1
-  long double CentreX = 0; // cX, subtracted from the input
-  long double CentreY = 0; // cY
-  long double OffsetX = 0; // oX, added to the output
-  long double OffsetY = 0; // oY
+  int Degree = 0;           // total degree D of both polynomials
+  long double Scale = 0;    // s: reduces centred coordinates to about ±1
+  long double CentreX = 0;  // cX, subtracted from the input
+  long double CentreY = 0;  // cY
+  long double OffsetX = 0;  // oX, added to the output
+  long double OffsetY = 0;  // oY
   // Coefficient of u^p·v^q (row p, column q), used for p + q <= Degree.
   long double CoeffX[kCorrectionMaxDegree + 1][kCorrectionMaxDegree + 1] = {};
   long double CoeffY[kCorrectionMaxDegree + 1][kCorrectionMaxDegree + 1] = {};
@@ -62,8 +62,13 @@ bool ReadCorrectionTables(const std::filesystem::path& file, CorrectionTables& o
 // false with the reading error when the file exists but is faulty.
 bool LoadCorrectionsFile(const std::filesystem::path& folder, std::string& error);
 
-// The tables Correct1965 uses now, and whether they came from a file.
+// The tables Correct1965 uses now, and whether they came from a file. Until
+// LoadCorrectionsFile is called, the first use loads the program's folder.
 const CorrectionTables& ActiveCorrectionTables();
 bool CorrectionsFromFile();
+
+// The error of the last load (empty when the file was missing or read
+// cleanly), so that a faulty kor65.txt found by the first use can be shown.
+std::string CorrectionsFileError();
 
 }  // namespace velmora

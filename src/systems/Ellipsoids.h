@@ -9,9 +9,9 @@ namespace velmora {
 inline constexpr int kKrugerTerms = 4;
 
 struct EllipsoidConstants {
-  long double a;  // semi-major axis, metres
-  long double e;  // first eccentricity
-  long double A;  // rectifying radius, metres
+  long double a;                    // semi-major axis, metres
+  long double e;                    // first eccentricity
+  long double A;                    // rectifying radius, metres
   long double alpha[kKrugerTerms];  // forward series (Krüger α1..α4)
   long double beta[kKrugerTerms];   // inverse series (Krüger β1..β4)
   long double delta[kKrugerTerms];  // conformal -> geodetic latitude (δ1..δ4)

@@ -6,12 +6,12 @@ namespace {
 // ETRF89 -> frame 1: small rotation-and-scale about a point in central Poland
 // (the centroid of the adjustment), plus a few centimetres of translation.
 struct LocalHelmert {
-  long double centre[3];     // subtracted before the linear part
+  long double centre[3];  // subtracted before the linear part
   long double translation[3];
-  long double scale;          // applied to the diagonal
-  long double rotationXY;     // coefficient of ΔY in X (and -ΔX in Y)
-  long double rotationXZ;     // coefficient of ΔZ in X (and -ΔX in Z)
-  long double rotationYZ;     // coefficient of ΔZ in Y (and -ΔY in Z)
+  long double scale;       // applied to the diagonal
+  long double rotationXY;  // coefficient of ΔY in X (and -ΔX in Y)
+  long double rotationXZ;  // coefficient of ΔZ in X (and -ΔX in Z)
+  long double rotationYZ;  // coefficient of ΔZ in Y (and -ΔY in Z)
 };
 
 constexpr LocalHelmert kEtrf89ToPl1992 = {
@@ -36,9 +36,12 @@ void ApplyLocalHelmert(const LocalHelmert& h, long double& x, long double& y, lo
   const long double dx = x - h.centre[0];
   const long double dy = y - h.centre[1];
   const long double dz = z - h.centre[2];
-  const long double nx = x + h.translation[0] + h.scale * dx + h.rotationXY * dy + h.rotationXZ * dz;
-  const long double ny = y + h.translation[1] - h.rotationXY * dx + h.scale * dy + h.rotationYZ * dz;
-  const long double nz = z + h.translation[2] - h.rotationXZ * dx - h.rotationYZ * dy + h.scale * dz;
+  const long double nx =
+      x + h.translation[0] + h.scale * dx + h.rotationXY * dy + h.rotationXZ * dz;
+  const long double ny =
+      y + h.translation[1] - h.rotationXY * dx + h.scale * dy + h.rotationYZ * dz;
+  const long double nz =
+      z + h.translation[2] - h.rotationXZ * dx - h.rotationYZ * dy + h.scale * dz;
   x = nx;
   y = ny;
   z = nz;
@@ -73,9 +76,12 @@ void PulkovoToPl1992(long double& x, long double& y, long double& z) {
 
 void Pl1992ToPulkovo(long double& x, long double& y, long double& z) {
   const auto& m = kPl1992ToPulkovoMatrix;
-  const long double nx = x + m[0][0] * x + m[0][1] * y + m[0][2] * z + kPl1992ToPulkovoTranslation[0];
-  const long double ny = y + m[1][0] * x + m[1][1] * y + m[1][2] * z + kPl1992ToPulkovoTranslation[1];
-  const long double nz = z + m[2][0] * x + m[2][1] * y + m[2][2] * z + kPl1992ToPulkovoTranslation[2];
+  const long double nx =
+      x + m[0][0] * x + m[0][1] * y + m[0][2] * z + kPl1992ToPulkovoTranslation[0];
+  const long double ny =
+      y + m[1][0] * x + m[1][1] * y + m[1][2] * z + kPl1992ToPulkovoTranslation[1];
+  const long double nz =
+      z + m[2][0] * x + m[2][1] * y + m[2][2] * z + kPl1992ToPulkovoTranslation[2];
   x = nx;
   y = ny;
   z = nz;
@@ -91,14 +97,24 @@ void ShiftFrame(FrameCode from, FrameCode to, long double& x, long double& y, lo
   if (from == to) return;
   // Every shift passes through frame 1.
   switch (from) {
-    case FrameCode::Etrf89: ApplyLocalHelmert(kEtrf89ToPl1992, x, y, z); break;
-    case FrameCode::Pulkovo42: PulkovoToPl1992(x, y, z); break;
-    case FrameCode::Pl1992: break;
+    case FrameCode::Etrf89:
+      ApplyLocalHelmert(kEtrf89ToPl1992, x, y, z);
+      break;
+    case FrameCode::Pulkovo42:
+      PulkovoToPl1992(x, y, z);
+      break;
+    case FrameCode::Pl1992:
+      break;
   }
   switch (to) {
-    case FrameCode::Etrf89: ApplyLocalHelmert(kPl1992ToEtrf89, x, y, z); break;
-    case FrameCode::Pulkovo42: Pl1992ToPulkovo(x, y, z); break;
-    case FrameCode::Pl1992: break;
+    case FrameCode::Etrf89:
+      ApplyLocalHelmert(kPl1992ToEtrf89, x, y, z);
+      break;
+    case FrameCode::Pulkovo42:
+      Pl1992ToPulkovo(x, y, z);
+      break;
+    case FrameCode::Pl1992:
+      break;
   }
 }
 

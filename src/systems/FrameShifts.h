@@ -6,9 +6,9 @@
 namespace velmora {
 
 enum class FrameCode : int {
-  Etrf89 = 0,    // ETRF89 on GRS 80
-  Pl1992 = 1,    // the frame of the 2000 and 1992 systems, GRS 80
-  Pulkovo42 = 2, // the frame of the 1942, 1965 and GUGiK-80 systems, Krassowski
+  Etrf89 = 0,     // ETRF89 on GRS 80
+  Pl1992 = 1,     // the frame of the 2000 and 1992 systems, GRS 80
+  Pulkovo42 = 2,  // the frame of the 1942, 1965 and GUGiK-80 systems, Krassowski
 };
 
 // The ellipsoid a frame is realised on.

@@ -35,8 +35,8 @@ Series AsDouble(const long double (&c)[kKrugerTerms]) {
 // (Karney 2011 eq. 56), given sin 2ξ, cos 2ξ, sinh 2η, cosh 2η. Returns the
 // real part (the ξ correction: Σ c_j·sin 2jξ·cosh 2jη) and the imaginary part
 // (the η correction: Σ c_j·cos 2jξ·sinh 2jη).
-void KrugerSum(const Series& series, double sin2Xi, double cos2Xi, double sinh2Eta,
-               double cosh2Eta, double& re, double& im) {
+void KrugerSum(const Series& series, double sin2Xi, double cos2Xi, double sinh2Eta, double cosh2Eta,
+               double& re, double& im) {
   // w = 2·cos 2ζ = 2(cos 2ξ·cosh 2η − i·sin 2ξ·sinh 2η)
   const double wr = 2.0 * cos2Xi * cosh2Eta;
   const double wi = -2.0 * sin2Xi * sinh2Eta;
@@ -81,7 +81,8 @@ void SinCosOfSum(double sinA, double cosA, double a, double d, double& sinSum, d
     return;
   }
   const double d2 = d * d;
-  const double sinD = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0 * (1.0 - d2 / 72.0))));
+  const double sinD =
+      d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0 * (1.0 - d2 / 72.0))));
   const double cosD = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0 * (1.0 - d2 / 56.0)));
   sinSum = sinA * cosD + cosA * sinD;
   cosSum = cosA * cosD - sinA * sinD;
@@ -90,7 +91,11 @@ void SinCosOfSum(double sinA, double cosA, double a, double d, double& sinSum, d
 double ExpOfSum(double expA, double a, double d) {
   if (std::fabs(d) > kSmallStep) return std::exp(a + d);
   const double expD =
-      1.0 + d * (1.0 + d / 2.0 * (1.0 + d / 3.0 * (1.0 + d / 4.0 * (1.0 + d / 5.0 * (1.0 + d / 6.0 * (1.0 + d / 7.0))))));
+      1.0 +
+      d * (1.0 +
+           d / 2.0 *
+               (1.0 +
+                d / 3.0 * (1.0 + d / 4.0 * (1.0 + d / 5.0 * (1.0 + d / 6.0 * (1.0 + d / 7.0))))));
   return expA * expD;
 }
 
@@ -182,8 +187,8 @@ void GaussKrugerInverse(const EllipsoidConstants& ell, long double u, long doubl
   const double sinChi = sinXi / coshEta;
   const double cosChi = std::sqrt(cosXi * cosXi + sinhEta * sinhEta) / coshEta;
   const double chi = std::atan(sinChi / cosChi);  // cos χ >= 0
-  const double dPhi =
-      LatitudeSum(AsDouble(ell.delta), 2.0 * sinChi * cosChi, (cosChi - sinChi) * (cosChi + sinChi));
+  const double dPhi = LatitudeSum(AsDouble(ell.delta), 2.0 * sinChi * cosChi,
+                                  (cosChi - sinChi) * (cosChi + sinChi));
   phiOut.radians = static_cast<long double>(chi) + dPhi;
   SinCosOfSum(sinChi, cosChi, chi, dPhi, phiOut.sin, phiOut.cos);
   deltaLambdaOut = std::atan(sinhEta / cosXi);

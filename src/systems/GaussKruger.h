@@ -17,11 +17,11 @@ struct Latitude {
 Latitude MakeLatitude(long double radians);
 
 // (φ, Δλ) in radians -> (u, v). Krüger series, Karney 2011 eqs. 7-11.
-void GaussKrugerForward(const EllipsoidConstants& ell, const Latitude& phi,
-                        long double deltaLambda, long double& u, long double& v);
+void GaussKrugerForward(const EllipsoidConstants& ell, const Latitude& phi, long double deltaLambda,
+                        long double& u, long double& v);
 
 // (u, v) -> (φ, Δλ) in radians. Krüger series, Karney 2011 eqs. 11, 15.
-void GaussKrugerInverse(const EllipsoidConstants& ell, long double u, long double v,
-                        Latitude& phi, long double& deltaLambda);
+void GaussKrugerInverse(const EllipsoidConstants& ell, long double u, long double v, Latitude& phi,
+                        long double& deltaLambda);
 
 }  // namespace velmora

@@ -16,7 +16,7 @@ inline constexpr long double kLatitudeTolerance = 1e-8L;  // radians
 inline constexpr long double kHeightTolerance = 1e-4L;    // metres
 inline constexpr int kMaxGeocentricPasses = 100;
 
-void GeocentricToGeodetic(long double a, long double e, long double x, long double y,
-                          long double z, Latitude& phi, long double& lambda, long double& h);
+void GeocentricToGeodetic(long double a, long double e, long double x, long double y, long double z,
+                          Latitude& phi, long double& lambda, long double& h);
 
 }  // namespace velmora

@@ -31,9 +31,9 @@ std::string Ellipsoid(const BuiltInParameters& p) {
 }
 
 std::string TransverseMercator(const BuiltInParameters& p) {
-  return "+proj=tmerc +lat_0=0 +lon_0=" + Number(p.CentralMeridian) + " +k=" +
-         Number(p.ScaleFactor) + " +x_0=" + Number(p.FalseEasting) + " +y_0=" +
-         Number(p.FalseNorthing) + " +ellps=" + Ellipsoid(p);
+  return "+proj=tmerc +lat_0=0 +lon_0=" + Number(p.CentralMeridian) +
+         " +k=" + Number(p.ScaleFactor) + " +x_0=" + Number(p.FalseEasting) +
+         " +y_0=" + Number(p.FalseNorthing) + " +ellps=" + Ellipsoid(p);
 }
 
 // Largest plane distances (metres) between the built-in projection and PROJ
@@ -102,10 +102,10 @@ TEST(BuiltInAgainstProj, StereographicZonesStayCloseToProjSterea) {
     long double lat0 = 0, lon0 = 0;
     BuiltInInverse(p, p.FalseNorthing, p.FalseEasting, lat0, lon0);
     ProjReference proj;
-    ASSERT_TRUE(proj.Create("+proj=sterea +lat_0=" + Number(lat0) + " +lon_0=" +
-                            Number(p.CentralMeridian) + " +k=" + Number(p.ScaleFactor) +
-                            " +x_0=" + Number(p.FalseEasting) + " +y_0=" +
-                            Number(p.FalseNorthing) + " +ellps=krass"))
+    ASSERT_TRUE(proj.Create("+proj=sterea +lat_0=" + Number(lat0) +
+                            " +lon_0=" + Number(p.CentralMeridian) +
+                            " +k=" + Number(p.ScaleFactor) + " +x_0=" + Number(p.FalseEasting) +
+                            " +y_0=" + Number(p.FalseNorthing) + " +ellps=krass"))
         << name;
     const Differences d = LargestDifferences(name, p, proj);
     EXPECT_LT(d.Largest(), bound) << name << ": inverse " << d.inverse << " m, forward "
@@ -135,8 +135,8 @@ std::string HelmertOfFrameShift() {
   const long double ry = (m[0][2] - m[2][0]) / 2;
   const long double rz = (m[1][0] - m[0][1]) / 2;
   return Number(origin[0]) + "," + Number(origin[1]) + "," + Number(origin[2]) + "," +
-         Number(rx / kArcSecond) + "," + Number(ry / kArcSecond) + "," +
-         Number(rz / kArcSecond) + "," + Number(scale * 1e6L);
+         Number(rx / kArcSecond) + "," + Number(ry / kArcSecond) + "," + Number(rz / kArcSecond) +
+         "," + Number(scale * 1e6L);
 }
 
 TEST(BuiltInAgainstProj, FrameTwoSystemsAgreeWithProjTowgs84WithinFiveMillimetres) {

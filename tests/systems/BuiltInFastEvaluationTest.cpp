@@ -16,8 +16,8 @@
 namespace velmora {
 namespace {
 
-constexpr double kAllowed = 1e-5;  // 0.01 mm
-constexpr double kObserved = 2e-8; // measured 3.8e-9 m (x86-64, glibc 2.36)
+constexpr double kAllowed = 1e-5;   // 0.01 mm
+constexpr double kObserved = 2e-8;  // measured 3.8e-9 m (x86-64, glibc 2.36)
 
 TEST(BuiltInFastEvaluation, MatchesTheTermByTermFormulasInEveryZoneAndFrame) {
   std::vector<std::string> names = test::TransverseMercatorNames();

@@ -33,15 +33,17 @@ Point Chain(const std::string& from, const std::string& to, Point in, bool corre
 
 TEST(BuiltInSystemsLoad, KnowsTheSeventeenNamesAndTheEtrf89Variants) {
   const std::vector<std::string> names = {
-      "1965/1", "1965/2", "1965/3", "1965/4", "1965/5", "GUGiK-80", "2000/5", "2000/6", "2000/7",
-      "2000/8", "1992", "1942/15", "1942/18", "1942/21", "1942/24", "1942/15(6)", "1942/21(6)"};
+      "1965/1",  "1965/2",  "1965/3",  "1965/4",     "1965/5",    "GUGiK-80",
+      "2000/5",  "2000/6",  "2000/7",  "2000/8",     "1992",      "1942/15",
+      "1942/18", "1942/21", "1942/24", "1942/15(6)", "1942/21(6)"};
   for (const auto& name : names) {
     BuiltInParameters p;
     ASSERT_TRUE(LoadBuiltInSystem(name, false, p)) << name;
     const bool grs80 = name.starts_with("2000/") || name == "1992";
     EXPECT_EQ(p.Frame, grs80 ? FrameCode::Pl1992 : FrameCode::Pulkovo42) << name;
     EXPECT_EQ(p.Ellipsoid.a, grs80 ? 6378137.0L : 6378245.0L) << name;
-    EXPECT_EQ(p.Stereographic, name == "GUGiK-80" || (name.starts_with("1965/") && name != "1965/5"))
+    EXPECT_EQ(p.Stereographic,
+              name == "GUGiK-80" || (name.starts_with("1965/") && name != "1965/5"))
         << name;
   }
   BuiltInParameters p;
@@ -52,8 +54,8 @@ TEST(BuiltInSystemsLoad, KnowsTheSeventeenNamesAndTheEtrf89Variants) {
   EXPECT_EQ(p.Frame, FrameCode::Etrf89);
   EXPECT_EQ(p.FalseNorthing, -5300000.0L);
 
-  for (const char* unknown : {"2000/9", "1965/6", "1942/21 ETRF89", "2000/6 etrf89", "", "1992x",
-                              "GUGIK-80", " 1992"}) {
+  for (const char* unknown :
+       {"2000/9", "1965/6", "1942/21 ETRF89", "2000/6 etrf89", "", "1992x", "GUGIK-80", " 1992"}) {
     EXPECT_FALSE(LoadBuiltInSystem(unknown, false, p)) << unknown;
   }
 }
@@ -89,7 +91,6 @@ TEST(BuiltInChainWorkedValues, From2000Zone7To1992And1942AndBack) {
   EXPECT_NEAR(back1942.y, start.y, kMillimetre);
 }
 
-
 double RoundTripError(const BuiltInParameters& system, const BuiltInParameters& via,
                       const test::GridPoint& g) {
   double x = g.x, y = g.y;
@@ -103,10 +104,12 @@ TEST(BuiltInChainRoundTrip, TransverseMercatorSystemsReturnBelowATenthOfAMillime
   for (const std::string& name : test::TransverseMercatorNames()) {
     const BuiltInParameters system = Load(name);
     // Through geodetic coordinates only, and through another plane of the frame.
-    const BuiltInParameters via = Load(system.Frame == FrameCode::Pulkovo42 ? "1942/21(6)" : "1992");
+    const BuiltInParameters via =
+        Load(system.Frame == FrameCode::Pulkovo42 ? "1942/21(6)" : "1992");
     double largest = 0;
     for (const auto& g : test::ZoneGrid(name)) {
-      largest = std::max({largest, RoundTripError(system, system, g), RoundTripError(system, via, g)});
+      largest =
+          std::max({largest, RoundTripError(system, system, g), RoundTripError(system, via, g)});
     }
     EXPECT_LT(largest, kBound) << name;
   }
@@ -129,14 +132,17 @@ TEST(BuiltInChainRoundTrip, StereographicSystemsReturnWithinTheSeriesTruncation)
     const double centreY = static_cast<double>(system.FalseEasting);
     const double r4 = std::pow(static_cast<double>(system.SphereRadius), 4);
     for (const auto& g : test::ZoneGrid(name)) {
-      const double z = std::hypot(g.x - centreX, g.y - centreY) / static_cast<double>(system.ScaleFactor);
+      const double z =
+          std::hypot(g.x - centreX, g.y - centreY) / static_cast<double>(system.ScaleFactor);
       const double bound = kTwiceTheLeadingOmittedTerm * std::pow(z, 5) / (80 * r4) + kArithmetic;
       EXPECT_LT(RoundTripError(system, system, g), bound) << name << " " << g.x << " " << g.y;
     }
     for (int k = 0; k < kDirections; ++k) {
       const double angle = 2 * std::numbers::pi * k / kDirections;
-      const test::GridPoint g{centreX + kZoneRadius * std::cos(angle), centreY + kZoneRadius * std::sin(angle)};
-      EXPECT_LT(RoundTripError(system, system, g), kFewMillimetres) << name << " " << g.x << " " << g.y;
+      const test::GridPoint g{centreX + kZoneRadius * std::cos(angle),
+                              centreY + kZoneRadius * std::sin(angle)};
+      EXPECT_LT(RoundTripError(system, system, g), kFewMillimetres)
+          << name << " " << g.x << " " << g.y;
     }
   }
 }
@@ -166,7 +172,8 @@ TEST(BuiltInChain, Etrf89VariantDiffersByTheFrameShiftOnly) {
   EXPECT_NEAR(back.x, start.x, 1e-4);
   EXPECT_NEAR(back.y, start.y, 1e-4);
   // 1992 ETRF89 and 2000/6 ETRF89 share the frame: no shift between them.
-  const Point via1992 = Chain("1992 ETRF89", "2000/6 ETRF89", Chain("2000/6 ETRF89", "1992 ETRF89", start));
+  const Point via1992 =
+      Chain("1992 ETRF89", "2000/6 ETRF89", Chain("2000/6 ETRF89", "1992 ETRF89", start));
   EXPECT_NEAR(via1992.x, start.x, 1e-6);
   EXPECT_NEAR(via1992.y, start.y, 1e-6);
 }
@@ -174,10 +181,10 @@ TEST(BuiltInChain, Etrf89VariantDiffersByTheFrameShiftOnly) {
 TEST(BuiltInChain, BadInputEndsNonFiniteWithoutHanging) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  const std::vector<std::string> names = {"2000/7", "1992 ETRF89", "1942/21", "1965/1", "1965/5",
-                                          "GUGiK-80"};
-  const std::vector<Point> bad = {{kNaN, 7500000}, {5800000, kNaN}, {kInf, 7500000},
-                                  {5800000, -kInf}, {kNaN, kNaN}};
+  const std::vector<std::string> names = {"2000/7", "1992 ETRF89", "1942/21",
+                                          "1965/1", "1965/5",      "GUGiK-80"};
+  const std::vector<Point> bad = {
+      {kNaN, 7500000}, {5800000, kNaN}, {kInf, 7500000}, {5800000, -kInf}, {kNaN, kNaN}};
   for (const auto& from : names) {
     for (const auto& to : names) {
       for (const Point& p : bad) {
@@ -185,7 +192,8 @@ TEST(BuiltInChain, BadInputEndsNonFiniteWithoutHanging) {
         EXPECT_FALSE(std::isfinite(out.x) && std::isfinite(out.y)) << from << " -> " << to;
       }
       // Far outside every zone, or absurdly large: any result, but an end.
-      for (const Point& p : {Point{1e300, 1e300}, Point{-1e18, 5e17}, Point{0, 0}, Point{5.8e6, 2e7}}) {
+      for (const Point& p :
+           {Point{1e300, 1e300}, Point{-1e18, 5e17}, Point{0, 0}, Point{5.8e6, 2e7}}) {
         Chain(from, to, p, true);
       }
     }

@@ -26,8 +26,8 @@ inline std::vector<GridPoint> ZoneGrid(const std::string& name, int n = 9) {
   std::vector<GridPoint> points;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      points.push_back({e.xmin + (e.xmax - e.xmin) * i / (n - 1),
-                        e.ymin + (e.ymax - e.ymin) * j / (n - 1)});
+      points.push_back(
+          {e.xmin + (e.xmax - e.xmin) * i / (n - 1), e.ymin + (e.ymax - e.ymin) * j / (n - 1)});
     }
   }
   return points;
@@ -41,9 +41,9 @@ inline BuiltInParameters LoadSystem(const std::string& name, bool corrections = 
 
 // The transverse Mercator systems (plain Gauss–Krüger planes).
 inline const std::vector<std::string>& TransverseMercatorNames() {
-  static const std::vector<std::string> names = {
-      "2000/5",  "2000/6",  "2000/7",  "2000/8",     "1992",       "1942/15",
-      "1942/18", "1942/21", "1942/24", "1942/15(6)", "1942/21(6)", "1965/5"};
+  static const std::vector<std::string> names = {"2000/5",  "2000/6",     "2000/7",     "2000/8",
+                                                 "1992",    "1942/15",    "1942/18",    "1942/21",
+                                                 "1942/24", "1942/15(6)", "1942/21(6)", "1965/5"};
   return names;
 }
 

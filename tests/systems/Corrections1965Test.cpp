@@ -48,7 +48,8 @@ TEST(Corrections1965, BothDirectionsReturnWithinATenthOfAMillimetre) {
 }
 
 TEST(Corrections1965, ZoneOrDirectionOutsideTheTablesLeavesThePoint) {
-  for (const auto& [zone, direction] : std::vector<std::pair<int, int>>{{0, 1}, {6, 1}, {7, 2}, {-1, 2}, {1, 0}, {3, 3}}) {
+  for (const auto& [zone, direction] :
+       std::vector<std::pair<int, int>>{{0, 1}, {6, 1}, {7, 2}, {-1, 2}, {1, 0}, {3, 3}}) {
     double x = 5500000.25, y = 4600000.75;
     Correct1965(zone, direction, x, y);
     EXPECT_EQ(x, 5500000.25) << zone << "/" << direction;
@@ -134,6 +135,7 @@ class Kor65File : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(LoadCorrectionsFile(test::MakeScratchFolder("nokor65"), error));
     ASSERT_FALSE(CorrectionsFromFile());
+    ASSERT_EQ(CorrectionsFileError(), "");
   }
   std::filesystem::path Write(const std::string& text) {
     const auto folder = test::MakeScratchFolder("kor65");
@@ -193,7 +195,8 @@ TEST_F(Kor65File, FaultyFileIsRejectedNamingTheLine) {
       {"beyond the triangle", "table 5 1", "y 12 0 ", "y 13 0 0", "p + q <= 12", true},
       {"coefficient twice", "table 5 2", "y 12 0 ", "y 11 1 0", "given twice", true},
       {"coefficient missing", "table 3 1", "x 7 3 ", nullptr, "lacks coefficient x 7 3", false},
-      {"table twice", "table 4 2", "table 4 2", "table 4 1", "a second table for zone 4, direction 1", true},
+      {"table twice", "table 4 2", "table 4 2", "table 4 1",
+       "a second table for zone 4, direction 1", true},
       {"zone out of range", "table 4 2", "table 4 2", "table 6 2", "table <zone 1..5>", true},
       {"unknown item", "table 1 2", "degree ", "grade 16", "unknown item \"grade\"", true},
       {"degree too high", "table 1 2", "degree ", "degree 17", "degree <1..16>", true},
@@ -217,6 +220,7 @@ TEST_F(Kor65File, FaultyFileIsRejectedNamingTheLine) {
           << c.what << ": " << error;
     }
     EXPECT_FALSE(CorrectionsFromFile()) << c.what;
+    EXPECT_EQ(CorrectionsFileError(), error) << c.what;
   }
 
   // A table left out entirely.

@@ -17,7 +17,7 @@ constexpr long double kDegree = kPi / 180.0L;
 constexpr long double kLogarithmBase = 2.71828182846L;
 
 inline void KrugerForward(const EllipsoidConstants& ell, long double phi, long double deltaLambda,
-                        long double& u, long double& v) {
+                          long double& u, long double& v) {
   const long double e = ell.e;
   const long double eSinPhi = e * std::sin(phi);
   // Conformal latitude χ.
@@ -44,7 +44,7 @@ inline void KrugerForward(const EllipsoidConstants& ell, long double phi, long d
 }
 
 inline void KrugerInverse(const EllipsoidConstants& ell, long double u, long double v,
-                        long double& phi, long double& deltaLambda) {
+                          long double& phi, long double& deltaLambda) {
   const long double xi = u / ell.A;
   const long double eta = v / ell.A;
   long double xiPrime = xi;
@@ -69,7 +69,7 @@ inline long double PrimeVerticalRadius(long double a, long double e2, long doubl
 }
 
 inline void IterateGeodetic(long double a, long double e, long double x, long double y,
-                          long double z, long double& phi, long double& lambda, long double& h) {
+                            long double z, long double& phi, long double& lambda, long double& h) {
   const long double e2 = e * e;
   lambda = std::atan2(y, x);
   const long double p = std::sqrt(x * x + y * y);
@@ -105,7 +105,7 @@ inline void Forward(const BuiltInParameters& system, long double latitude, long 
                     long double& X, long double& Y) {
   long double u = 0, v = 0;
   KrugerForward(system.Ellipsoid, latitude * kDegree,
-                     (longitude - system.CentralMeridian) * kDegree, u, v);
+                (longitude - system.CentralMeridian) * kDegree, u, v);
   if (system.Stereographic) {
     const long double p = (u - system.CentreNorthing) / system.SphereRadius;
     const long double q = v / system.SphereRadius;

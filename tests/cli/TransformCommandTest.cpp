@@ -1,0 +1,200 @@
+// velmora-cli transform: files in place, backups, -o, standard streams, the
+// report lines, failures and usage errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RunTool.h"
+#include "support/TestFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+using test::ReadFile;
+using test::RunTool;
+using test::RunToolWithInput;
+using test::ToolRun;
+using test::WriteFile;
+
+// A survey file in 2000/7: a header, CR LF line ends, tabs, a height and a
+// code that stay as they are, a comma line, a line outside the zone's extent.
+constexpr const char* kSurvey2000 =
+    "Nr\tX\tY\tH\tKod\r\n"
+    "1\t5762899.772\t7500000.000\t215.30\tOSN\r\n"
+    "2  5762899,77  7500000,00  215.31 KRA\r\n"
+    "3 1.5 2.5 text\r\n";
+constexpr const char* kSurvey1992 =
+    "Nr\tX\tY\tH\tKod\r\n"
+    "1\t461197.242\t637253.161\t215.30\tOSN\r\n"
+    "2  461197,24  637253,16  215.31 KRA\r\n"
+    "3 1.5 2.5 text\r\n";
+
+const std::vector<std::string> kTo1992 = {"transform", "--from", "2000/7", "--to", "1992"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// A DXF plan in 1992 with one POINT (DXF x is the easting).
+constexpr const char* kPlan1992 =
+    "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n0\n10\n637253.161\n20\n461197.242\n30\n0.0\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+TEST(TransformCommand, FilesInPlaceWithOneReportLineEach) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const fs::path survey = WriteFile(folder / "survey.txt", kSurvey2000);
+  const fs::path plan = WriteFile(folder / "plan.DXF", kPlan1992);
+
+  const ToolRun run = RunTool(With(kTo1992, {survey.string()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, survey.string() + "\tGotowe\t2\t0\n");
+  EXPECT_EQ(ReadFile(survey), kSurvey1992);
+  // The run's confirmation, answered by the command itself.
+  EXPECT_EQ(run.err, "Pytanie: Układ pierwotny: 2000/7\nUkład wtórny: 1992\nKontynuować? -> Tak\n");
+  EXPECT_FALSE(fs::exists(survey.string() + ".bak"));
+  EXPECT_FALSE(fs::exists(survey.string() + "_new.txt"));
+
+  const ToolRun back = RunTool({"transform", "--from", "1992", "--to", "2000/7", survey.string(),
+                                plan.string()});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, survey.string() + "\tGotowe\t2\t0\n" + plan.string() + "\tGotowe\t1\t0\n");
+  EXPECT_EQ(ReadFile(survey), kSurvey2000);
+  const std::string dxf = ReadFile(plan);
+  EXPECT_NE(dxf.find("\n10\n7499999.99"), std::string::npos) << dxf;
+  EXPECT_NE(dxf.find("\n20\n5762899.77"), std::string::npos) << dxf;
+}
+
+TEST(TransformCommand, BackupKeepsTheFileAsItWas) {
+  const fs::path survey = WriteFile(test::MakeScratchFolder("transform") / "survey.txt", kSurvey2000);
+  WriteFile(survey.string() + ".bak", "an older backup");
+  const ToolRun run = RunTool(With(kTo1992, {"--backup", survey.string()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(survey.string() + ".bak"), kSurvey2000);
+  EXPECT_EQ(ReadFile(survey), kSurvey1992);
+}
+
+TEST(TransformCommand, OutputFileLeavesTheFileAlone) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const fs::path survey = WriteFile(folder / "survey.txt", kSurvey2000);
+  const fs::path out = WriteFile(folder / "out.txt", "old result");
+
+  const ToolRun run = RunTool(With(kTo1992, {"-o", out.string(), "--backup", survey.string()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, survey.string() + "\tGotowe\t2\t0\n");
+  EXPECT_EQ(ReadFile(survey), kSurvey2000);
+  EXPECT_EQ(ReadFile(out), kSurvey1992);
+  EXPECT_EQ(ReadFile(out.string() + ".bak"), "old result");
+  EXPECT_FALSE(fs::exists(survey.string() + ".bak"));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(TransformCommand, DashReadsStandardInputAndWritesStandardOutput) {
+  const ToolRun run = RunToolWithInput(With(kTo1992, {"-"}), kSurvey2000);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kSurvey1992);
+  EXPECT_EQ(run.err, "-\tGotowe\t2\t0\n");
+
+  const ToolRun empty = RunToolWithInput(With(kTo1992, {"-"}), "");
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out, "");
+}
+
+TEST(TransformCommand, PointsLeftUntransformedAreCountedAndReported) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const fs::path catalogue = WriteFile(
+      folder / "proj.txt",
+      "Geo -100 -200 100 200 4326 \"+proj=longlat +datum=WGS84 +no_defs\"\n"
+      "Merc 0 0 0 0 3395 \"+proj=merc +datum=WGS84 +no_defs\"\n");
+  const fs::path points = WriteFile(folder / "geo.txt", "1 50.5 20.5\n2 95.0 20.0\n");
+  const ToolRun run = RunTool({"--catalogue", catalogue.string(), "transform", "--from", "Geo",
+                               "--to", "Merc", points.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, points.string() + "\tGotowe\t1\t1\n");
+  EXPECT_EQ(ReadFile(points), "1 6500331.1 2282049.6\n2 95.0 20.0\n");
+  EXPECT_NE(run.err.find("Ostrzeżenie: Niektórych punktów nie udało się przetransformować; "
+                         "pozostały bez zmian:\n" + points.string() + ": 1\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(TransformCommand, AFailedFileEndsTheRunAndLaterFilesStayUntouched) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const fs::path first = WriteFile(folder / "a.txt", kSurvey2000);
+  const fs::path second = WriteFile(folder / "b.txt", kSurvey2000);
+  const fs::path third = WriteFile(folder / "c.txt", kSurvey2000);
+  // The companion of the second file cannot be created.
+  fs::create_directory(second.string() + "_new.txt");
+
+  const ToolRun run = RunTool(With(kTo1992, {first.string(), second.string(), third.string()}));
+  EXPECT_EQ(run.status, 1);
+  const std::string out = run.out;
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), first.string() + "\tGotowe\t2\t0\n");
+  EXPECT_NE(out.find("\n" + second.string() + "\tNie można "), std::string::npos) << out;
+  EXPECT_NE(out.find("\t0\t0\n" + third.string() + "\tPominięto\t0\t0\n"), std::string::npos) << out;
+  EXPECT_NE(run.err.find("Błąd: Nie można "), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(first), kSurvey1992);
+  EXPECT_EQ(ReadFile(second), kSurvey2000);
+  EXPECT_EQ(ReadFile(third), kSurvey2000);
+}
+
+TEST(TransformCommand, NothingIsTouchedWhenAFileOrASystemIsWrong) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const fs::path survey = WriteFile(folder / "survey.txt", kSurvey2000);
+  const fs::path drawing = WriteFile(folder / "plan.dwg", kSurvey2000);
+  const std::string missing = (folder / "missing.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // what the message must name
+  };
+  const std::vector<Case> cases = {
+      {With(kTo1992, {survey.string(), missing}), missing},
+      {With(kTo1992, {survey.string(), drawing.string()}), drawing.string()},
+      {With(kTo1992, {survey.string(), folder.string()}), folder.string()},
+      {{"transform", "--from", "2000/7", "--to", "Układ 2000/9", survey.string()}, "\"Układ 2000/9\""},
+      {{"transform", "--from", "2000/77", "--to", "1992", survey.string()}, "\"2000/77\""},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 1) << c.named;
+    EXPECT_EQ(run.out, "") << c.named;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(survey), kSurvey2000) << c.named;
+  }
+}
+
+TEST(TransformCommand, UsageErrorsExitWithTwo) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const std::string a = WriteFile(folder / "a.txt", kSurvey2000).string();
+  const std::string b = WriteFile(folder / "b.txt", kSurvey2000).string();
+  const std::vector<std::vector<std::string>> cases = {
+      kTo1992,
+      With(kTo1992, {"-o", (folder / "out.txt").string(), a, b}),
+      With(kTo1992, {"-", a}),
+      With(kTo1992, {"-o", (folder / "out.txt").string(), "-"}),
+      With(kTo1992, {"-o"}),
+      With(kTo1992, {"--backup", "--backup", a}),
+      With(kTo1992, {"--force", a}),
+      {"transform", "--from", "2000/7", a},
+      {"transform", "--from", "2000/7", "--to", "1992", "--method", "helmert", a},
+  };
+  for (const auto& args : cases) {
+    const ToolRun run = RunTool(args);
+    std::string shown;
+    for (const auto& arg : args) shown += arg + " ";
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_NE(run.err.find("usage: velmora-cli [--catalogue PROJ_TXT] transform SELECTION"),
+              std::string::npos)
+        << shown << run.err;
+  }
+  EXPECT_EQ(ReadFile(a), kSurvey2000);
+  EXPECT_EQ(ReadFile(b), kSurvey2000);
+}
+
+}  // namespace
+}  // namespace velmora

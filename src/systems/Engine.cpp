@@ -68,6 +68,33 @@ void TransformationEngine::ReadEndOptions(const std::string& options, LocalCorre
 bool TransformationEngine::PrepareSystems(const std::string& sourceName,
                                           const std::string& targetName,
                                           bool globalCorrections) {
+  if (!PrepareEnds(sourceName, targetName, globalCorrections)) return false;
+  if (UsesCorrections1965() && !CorrectionTablesReadable()) {
+    mode_ = EngineMode::NotPrepared;
+    return false;
+  }
+  return true;
+}
+
+bool TransformationEngine::UsesCorrections1965() const {
+  const bool builtInEnds = mode_ != EngineMode::Proj;
+  return sourceKor65Zone_ > 0 || targetKor65Zone_ > 0 ||
+         (builtInEnds && (sourceBuiltIn_.Corrections1965 || targetBuiltIn_.Corrections1965));
+}
+
+// A kor65.txt that the user supplied but that cannot be read must not be
+// replaced silently by the compiled tables: the preparation stops with its error.
+bool TransformationEngine::CorrectionTablesReadable() {
+  ActiveCorrectionTables();
+  const std::string error = CorrectionsFileError();
+  if (error.empty()) return true;
+  dialogs_->ShowError(error);
+  return false;
+}
+
+bool TransformationEngine::PrepareEnds(const std::string& sourceName,
+                                       const std::string& targetName,
+                                       bool globalCorrections) {
   Clear();
   sourceName_ = sourceName;
   targetName_ = targetName;

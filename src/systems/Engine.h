@@ -88,6 +88,10 @@ class TransformationEngine {
 
  private:
   void Clear();
+  bool PrepareEnds(const std::string& sourceName, const std::string& targetName,
+                   bool globalCorrections);
+  bool UsesCorrections1965() const;
+  bool CorrectionTablesReadable();
   bool InitialiseSlot(int slot, const std::string& definition);
   void ReadEndOptions(const std::string& options, LocalCorrectionEnd end);
   // Steps (a) and (b): local correction and 1965 polynomials of the source end.

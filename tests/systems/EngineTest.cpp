@@ -305,3 +305,28 @@ TEST_F(EngineTest, ReleaseClearsTheState) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A kor65.txt that the user supplied but that cannot be read is not replaced
+// silently by the compiled tables: a preparation that needs them stops with its error.
+TEST_F(EngineTest, FaultyCorrectionFileStopsPreparationsThatNeedIt) {
+  WriteStandardCatalogue();
+  const auto folder = test::MakeScratchFolder("badkor65");
+  test::WriteFile(folder / "kor65.txt", "table 1 1\ndegree x\n");
+  std::string error;
+  ASSERT_FALSE(LoadCorrectionsFile(folder, error));
+
+  EXPECT_TRUE(engine_.PrepareSystems("2000/6", "1992", true));  // no 1965 end
+  EXPECT_FALSE(engine_.PrepareSystems("UTM 34N", "Strefa 3 kor", false));
+  ASSERT_FALSE(dialogs_.Shown().empty());
+  EXPECT_NE(dialogs_.Shown().back().text.find("kor65.txt, line 2"), std::string::npos)
+      << dialogs_.Shown().back().text;
+
+  ASSERT_TRUE(LoadCorrectionsFile(test::MakeScratchFolder("nokor65"), error));
+  EXPECT_TRUE(engine_.PrepareSystems("UTM 34N", "Strefa 3 kor", false));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -42,6 +42,12 @@ std::string CliUsageText() {
     text << "  " << command.synopsis << "\n      " << command.description << '\n';
   }
   text << "\n"
+       << "SELECTION is either  --from NAME --to NAME [--global-corrections]\n"
+       << "                 or  --control-points CSV --method METHOD [--hausbrandt]\n"
+       << "METHOD: helmert | affine | bisquared | bicubic | bilinear\n"
+       << "CSV: the control-point table's CSV export (a header line, then\n"
+       << "     Numer p.;Xp;Yp;Numer w.;Xw;Yw;...)\n"
+       << "\n"
        << "Options:\n"
        << "  --catalogue PROJ_TXT  use this catalogue file instead of the one the\n"
        << "                        desktop program would find\n"

@@ -25,8 +25,8 @@ std::string ProgressText(std::uint64_t bytesDone, std::uint64_t bytesTotal, doub
   return text;
 }
 
-FileProgress::FileProgress(std::ostream& err, bool enabled, std::uint64_t bytesTotal)
-    : err_(err), enabled_(enabled), bytesTotal_(bytesTotal), start_(Clock::now()),
+FileProgress::FileProgress(std::ostream& err, bool enabled, std::uint64_t bytesTotal, Now now)
+    : err_(err), enabled_(enabled), bytesTotal_(bytesTotal), now_(std::move(now)), start_(now_()),
       lastDraw_(start_) {}
 
 FileProgress::~FileProgress() { Finish(); }
@@ -41,7 +41,7 @@ void FileProgress::StartFile(const std::string& name, std::uint64_t bytesBefore,
 void FileProgress::CountPoint() {
   ++points_;
   if (!enabled_ || points_ % kPointsPerClockCheck != 0) return;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = now_();
   if (now - start_ < kProgressDelay || now - lastDraw_ < kProgressInterval) return;
   Draw(now);
 }

@@ -24,9 +24,10 @@ std::string ProgressText(std::uint64_t bytesDone, std::uint64_t bytesTotal, doub
 class FileProgress {
  public:
   using Clock = std::chrono::steady_clock;
+  using Now = std::function<Clock::time_point()>;
 
-  // `enabled` false: nothing is ever written.
-  FileProgress(std::ostream& err, bool enabled, std::uint64_t bytesTotal);
+  // `enabled` false: nothing is ever written. `now` reads the clock.
+  FileProgress(std::ostream& err, bool enabled, std::uint64_t bytesTotal, Now now = Clock::now);
   ~FileProgress();
 
   // A new file begins; `bytesBefore` are the bytes of the files done before
@@ -46,6 +47,7 @@ class FileProgress {
   std::ostream& err_;
   bool enabled_;
   std::uint64_t bytesTotal_;
+  Now now_;
   std::uint64_t bytesBefore_ = 0;
   std::function<std::uint64_t()> bytesInFile_;
   std::string name_;

@@ -82,6 +82,27 @@ TEST(CliTool, VersionAndHelp) {
   EXPECT_EQ(systemsHelp.err, "");
 }
 
+TEST(CliTool, EveryCommandHasItsHelp) {
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"systems", "systems\n"},
+      {"point", "point SELECTION X Y\n"},
+      {"transform", "transform SELECTION [--backup] [-o OUT] FILE...\n"},
+      {"recognize", "recognize FILE\n"},
+      {"fit", "fit --control-points CSV --method METHOD [--hausbrandt]\n"},
+  };
+  const ToolRun tool = RunTool({"--help"});
+  for (const auto& [name, synopsis] : commands) {
+    EXPECT_NE(tool.out.find("\n  " + synopsis), std::string::npos) << name;
+    // Help wins over everything else on the line, wherever it stands.
+    const ToolRun help = RunTool({name, "--from", "nowhere", "--help"});
+    EXPECT_EQ(help.status, 0) << name;
+    EXPECT_EQ(help.err, "") << name;
+    EXPECT_TRUE(help.out.starts_with("usage: velmora-cli ")) << name;
+    EXPECT_NE(help.out.find(synopsis), std::string::npos) << name << help.out;
+    EXPECT_NE(help.out.find("Exit status: 0 "), std::string::npos) << name;
+  }
+}
+
 TEST(CliTool, UsageErrorsExitWithTwoAndTheUsageOnStandardError) {
   const std::vector<std::vector<std::string>> cases = {
       {},

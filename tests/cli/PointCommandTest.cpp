@@ -40,6 +40,18 @@ TEST(PointCommand, TransformsWithThreeDecimalsOrEightForDegrees) {
   }
 }
 
+TEST(PointCommand, GlobalCorrectionsReachTheBuiltIn1965Systems) {
+  const std::vector<std::string> plain = {"point", "--from", "1965/1", "--to", "1992", "5500000",
+                                          "4600000"};
+  std::vector<std::string> corrected = plain;
+  corrected.insert(corrected.begin() + 1, "--global-corrections");
+  const ToolRun without = RunTool(plain);
+  const ToolRun with = RunTool(corrected);
+  ASSERT_EQ(without.status, 0) << without.err;
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_NE(with.out, without.out);
+}
+
 TEST(PointCommand, ControlPointSelectionUsesTheFittedTransformation) {
   // Targets shifted by (+100, -50): the affine fit reproduces every target.
   const auto csv = test::WriteFile(test::MakeScratchFolder("point") / "pairs.csv",

@@ -69,6 +69,20 @@ TEST(TransformCommand, FilesInPlaceWithOneReportLineEach) {
   EXPECT_NE(dxf.find("\n20\n5762899.77"), std::string::npos) << dxf;
 }
 
+// The main job of the README: the shipped sample to 1992 and back, byte for byte.
+TEST(TransformCommand, TheShippedSampleRoundTripsThrough1992) {
+  const fs::path sample = fs::path(VELMORA_SOURCE_DATA) / "samples" / "survey-2000-7.txt";
+  const fs::path copy = test::MakeScratchFolder("transform") / "survey.txt";
+  fs::copy_file(sample, copy);
+  const ToolRun there = RunTool(With(kTo1992, {copy.string()}));
+  ASSERT_EQ(there.status, 0) << there.err;
+  EXPECT_EQ(there.out, copy.string() + "\tGotowe\t40\t0\n");
+  EXPECT_NE(ReadFile(copy), ReadFile(sample));
+  const ToolRun back = RunTool({"transform", "--from", "1992", "--to", "2000/7", copy.string()});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(ReadFile(copy), ReadFile(sample));
+}
+
 TEST(TransformCommand, BackupKeepsTheFileAsItWas) {
   const fs::path survey = WriteFile(test::MakeScratchFolder("transform") / "survey.txt", kSurvey2000);
   WriteFile(survey.string() + ".bak", "an older backup");

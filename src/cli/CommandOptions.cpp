@@ -16,9 +16,9 @@ bool IsOperand(std::string_view arg) {
   return std::isdigit(static_cast<unsigned char>(next)) != 0 || next == '.' || next == ',';
 }
 
-const OptionSpec* FindSpec(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.name == name) return &spec;
+const OptionSpec* FindSpec(std::span<const OptionSpec> allowed, std::string_view name) {
+  for (const OptionSpec& known : allowed) {
+    if (known.name == name) return &known;
   }
   return nullptr;
 }
@@ -36,7 +36,7 @@ std::string CommandOptions::Value(std::string_view name) const {
 }
 
 std::optional<std::string> ParseCommandOptions(const std::vector<std::string>& args,
-                                               std::span<const OptionSpec> specs,
+                                               std::span<const OptionSpec> allowed,
                                                CommandOptions& options) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,10 +55,10 @@ std::optional<std::string> ParseCommandOptions(const std::vector<std::string>& a
       name = arg.substr(0, equals);
       inlineValue = arg.substr(equals + 1);
     }
-    const OptionSpec* spec = FindSpec(specs, name);
-    if (spec == nullptr) return "unknown option '" + arg + "'";
+    const OptionSpec* known = FindSpec(allowed, name);
+    if (known == nullptr) return "unknown option '" + arg + "'";
     if (options.Has(name)) return name + " given twice";
-    if (!spec->takesValue) {
+    if (!known->takesValue) {
       if (inlineValue) return name + " takes no value";
       options.switches.push_back(name);
       continue;

@@ -26,11 +26,11 @@ struct CommandOptions {
   std::string Value(std::string_view name) const;
 };
 
-// Splits `args` by `specs`. On a usage error (an unknown option, a missing
+// Splits `args` by `allowed`. On a usage error (an unknown option, a missing
 // value, an option given twice) returns its text and leaves `options` partly
 // filled.
 std::optional<std::string> ParseCommandOptions(const std::vector<std::string>& args,
-                                               std::span<const OptionSpec> specs,
+                                               std::span<const OptionSpec> allowed,
                                                CommandOptions& options);
 
 // True when an operand holds a number at all (a digit somewhere): the text

@@ -26,13 +26,13 @@ constexpr std::string_view kStandardStreamName = "-";
 constexpr int kStandardInput = 0;
 
 const std::vector<OptionSpec>& TransformOptions() {
-  static const std::vector<OptionSpec> specs = [] {
+  static const std::vector<OptionSpec> allowed = [] {
     std::vector<OptionSpec> all(kSelectionOptions.begin(), kSelectionOptions.end());
     all.push_back({kBackupOption, false});
     all.push_back({kOutputOption, true});
     return all;
   }();
-  return specs;
+  return allowed;
 }
 
 std::uint64_t SizeOf(const fs::path& path) {

@@ -1,6 +1,7 @@
 #include "systems/GaussKruger.h"
 
 #include <cmath>
+#include <limits>
 
 // The elementary functions and the series sums run in double precision: the
 // extended-precision library functions and x87 arithmetic cost several times
@@ -14,6 +15,10 @@ namespace {
 // The base of the logarithm in the isometric-latitude step, as the program
 // has always used it (e rounded to 12 significant digits).
 constexpr double kLogarithmBase = 2.71828182846;
+// The transverse Mercator plane covers the hemisphere around the central
+// meridian, from the equator to the poles: |ξ| <= π/2 and |Δλ| < π/2.
+constexpr double kQuarterTurn = 1.57079632679489661923;
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 // 1 / ln(kLogarithmBase): η′ = ½·ln(r) / ln(base) = ½·ln(r)·k.
 double LogBaseFactor() {
@@ -140,6 +145,10 @@ void GaussKrugerForward(const EllipsoidConstants& ell, const Latitude& phi,
 
   const double sinLambda = std::sin(deltaLambda);
   const double cosLambda = std::cos(deltaLambda);
+  if (!(cosLambda > 0.0)) {  // beyond the quarter turn from the central meridian: no plane point
+    u = v = kNotANumber;
+    return;
+  }
   // ξ′ = atan(sinχ / (cosχ·cosΔλ)); from the tangent τ: sin ξ′ = τ/√(1+τ²), cos ξ′ = 1/√(1+τ²).
   const double tau = sinChi / (cosChi * cosLambda);
   const double xiPrime = std::atan(tau);
@@ -168,6 +177,11 @@ void GaussKrugerInverse(const EllipsoidConstants& ell, long double u, long doubl
   const double rectifyingRadius = static_cast<double>(ell.A);
   const double xi = static_cast<double>(u) / rectifyingRadius;
   const double eta = static_cast<double>(v) / rectifyingRadius;
+  if (!(std::fabs(xi) <= kQuarterTurn)) {  // past a pole: no point of the ellipsoid
+    phiOut.radians = phiOut.sin = phiOut.cos = kNotANumber;
+    deltaLambdaOut = kNotANumber;
+    return;
+  }
   const double sinXi0 = std::sin(xi);
   const double cosXi0 = std::cos(xi);
   const double eEta0 = std::exp(eta);

@@ -200,5 +200,22 @@ TEST(BuiltInChain, BadInputEndsNonFiniteWithoutHanging) {
   }
 }
 
+// A northing past the pole, or a point more than a quarter turn from the
+// central meridian, has no place on the ellipsoid: the chain must not turn it
+// into an ordinary-looking coordinate.
+TEST(BuiltInChain, PointsOutsideTheProjectionDomainEndNonFinite) {
+  const struct { const char* from; const char* to; Point p; } cases[] = {
+      {"2000/7", "1992", {2.0e7, 7500000}},
+      {"2000/7", "1992", {-2.0e7, 7500000}},
+      {"1992", "2000/7", {5.0e7, 500000}},
+      {"1942/21", "2000/7", {2.1e7, 7500000}},
+  };
+  for (const auto& c : cases) {
+    const Point out = Chain(c.from, c.to, c.p, false);
+    EXPECT_FALSE(std::isfinite(out.x) && std::isfinite(out.y))
+        << c.from << " -> " << c.to << " " << c.p.x << " " << c.p.y << ": " << out.x << " " << out.y;
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -64,12 +64,14 @@ if d:
 PY
 
 if [ "$big_mb" -gt 0 ]; then
-  echo "== peak memory, $big_mb MB text file"
+  # Memory does not depend on the projection: the identity target times the
+  # streaming alone and keeps this step short.
+  echo "== peak memory, $big_mb MB text file (file handling, identity transformation)"
   python3 - "$driver" "$work" <<'PY'
 import resource, subprocess, sys, time
 driver, work = sys.argv[1], sys.argv[2]
 start = time.time()
-subprocess.run([driver, "text", "2000/7", "1992", f"{work}/big.txt", f"{work}/big_1992.txt"], check=True,
+subprocess.run([driver, "text", "2000/7", "identity", f"{work}/big.txt", f"{work}/big_1992.txt"], check=True,
                stdout=subprocess.DEVNULL)
 peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
 print(f"big file: {time.time() - start:.1f} s, peak resident memory {peak:.1f} MB")

@@ -26,7 +26,7 @@ std::string PointsLeftReport(const std::vector<BatchFileTally>& files) {
   std::string text;
   for (const BatchFileTally& file : files) {
     if (file.pointsLeft == 0) continue;
-    text += "\n" + file.path.string() + ": " + std::to_string(file.pointsLeft);
+    text += kLineBreak + file.path.string() + ": " + std::to_string(file.pointsLeft);
   }
   return text.empty() ? text : kPointsLeftHeading + text;
 }
@@ -57,7 +57,7 @@ BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformati
       dialogs.AskYesCancel(kListHasDoneFilesQuestion, {}, MessageIcon::Warning) != DialogAnswer::Yes) {
     return outcome;
   }
-  if (dialogs.AskYesCancel(transformation.Summary() + "\n" + kContinueQuestion) != DialogAnswer::Yes) {
+  if (dialogs.AskYesCancel(transformation.Summary() + kLineBreak + kContinueQuestion) != DialogAnswer::Yes) {
     return outcome;
   }
 
@@ -73,7 +73,7 @@ BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformati
       outcome.failed = true;
       outcome.error = result.error;
       const std::string left = PointsLeftReport(outcome.files);
-      dialogs.ShowError(left.empty() ? result.error : result.error + "\n\n" + left);
+      dialogs.ShowError(left.empty() ? result.error : result.error + kLineBreak + kLineBreak + left);
       return outcome;
     }
     outcome.files.push_back({path, result.pointsTransformed, result.pointsLeft});

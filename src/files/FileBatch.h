@@ -58,9 +58,12 @@ struct BatchOutcome {
   std::string error;         // the failure shown to the user
 };
 
+// Texts break lines with "\r", as the transformation summary does; the dialogs
+// show it as a line break.
+inline constexpr const char* kLineBreak = "\r";
 inline constexpr const char* kEmptyListMessage =
     "Lista plików jest pusta! Dodaj pliki przeciągając je z okna eksploratora na listę plików.";
-inline constexpr const char* kListHasDoneFilesQuestion = "Lista zawiera przetransformowane pliki!\nKontynuować?";
+inline constexpr const char* kListHasDoneFilesQuestion = "Lista zawiera przetransformowane pliki!\rKontynuować?";
 inline constexpr const char* kContinueQuestion = "Kontynuować?";
 inline constexpr const char* kPointsLeftHeading =
     "Niektórych punktów nie udało się przetransformować; pozostały bez zmian:";

@@ -80,7 +80,7 @@ TEST(FileBatch, StopsBeforeAnyFileWhenNothingIsToBeDone) {
   cancelled.dialogs.QueueAnswer(DialogAnswer::Cancel);
   EXPECT_FALSE(cancelled.Start().ran);
   ASSERT_EQ(cancelled.dialogs.Shown().size(), 1u);
-  EXPECT_EQ(cancelled.dialogs.Shown()[0].text, "2000/7 -> 1992\nKontynuować?");
+  EXPECT_EQ(cancelled.dialogs.Shown()[0].text, "2000/7 -> 1992\rKontynuować?");
   EXPECT_TRUE(cancelled.statuses.empty());
   EXPECT_EQ(cancelled.entries[0].status, FileStatus::NotDone);
   EXPECT_EQ(test::ReadFile(file), kText);
@@ -145,7 +145,7 @@ TEST(FileBatch, ReportsPointsLeftUntransformedPerFile) {
   EXPECT_EQ(test::ReadFile(a), "1 5763574.73 7499924.15 101.5\r\n2 5763480.00 7500130.00\r\n");
   const auto warnings = run.dialogs.TextsWithIcon(MessageIcon::Warning);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], std::string(kPointsLeftHeading) + "\n" + a.string() + ": 1");
+  EXPECT_EQ(warnings[0], std::string(kPointsLeftHeading) + "\r" + a.string() + ": 1");
 }
 
 TEST(FileReplacement, WritesIntoAnotherFileThroughItsCompanion) {

@@ -28,13 +28,22 @@ if [ ! -x "$driver" ]; then
     $(pkg-config --libs proj) $(pkg-config --libs Qt6Core 2>/dev/null || echo -lQt6Core)
 fi
 
-echo "== generating $lines survey lines, $dxf_lines DXF lines${big_mb:+, $big_mb MB file} in $work"
+big_note=""
+if [ "$big_mb" -gt 0 ]; then big_note=", a $big_mb MB file"; fi
+echo "== generating $lines survey lines, $dxf_lines DXF lines$big_note in $work"
 python3 "$here/files_generate.py" "$work" --lines "$lines" --dxf-lines "$dxf_lines" --big-mb "$big_mb"
+
+# The command-line tool, when built, runs the same work through the session.
+cli=$build/bin/velmora-cli
+set --
+if [ -x "$cli" ]; then
+  set -- -n velmora-cli "$cli transform --from 2000/7 --to 1992 -o $work/survey_cli_1992.txt $work/survey.txt < /dev/null"
+fi
 
 echo "== text file, 2000/7 -> 1992"
 hyperfine --warmup 1 --runs "$runs" --export-json "$work/text.json" \
   -n velmora "$driver text 2000/7 1992 $work/survey.txt $work/survey_1992.txt" \
-  -n cs2cs "cs2cs -f %.3f EPSG:2178 EPSG:2180 < $work/survey_cs2cs.txt > $work/survey_cs2cs_1992.txt"
+  -n cs2cs "cs2cs -f %.3f EPSG:2178 EPSG:2180 < $work/survey_cs2cs.txt > $work/survey_cs2cs_1992.txt" "$@"
 
 if command -v ogr2ogr > /dev/null; then
   echo "== DXF, 2000/7 -> 1992"
@@ -56,6 +65,8 @@ def means(name):
 t = means("text.json")
 print(f"text: velmora {lines / t['velmora']:,.0f} points/s, cs2cs {lines / t['cs2cs']:,.0f} points/s, "
       f"ratio {t['cs2cs'] / t['velmora']:.2f} (goal >= 2)")
+if "velmora-cli" in t:
+    print(f"text: velmora-cli {lines / t['velmora-cli']:,.0f} points/s, ratio to cs2cs {t['cs2cs'] / t['velmora-cli']:.2f}")
 d = means("dxf.json")
 if d:
     points = 2 * dxf_lines

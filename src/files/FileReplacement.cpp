@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,9 +38,17 @@ FileTransformResult TransformFileInPlace(const std::filesystem::path& path, Poin
   return TransformFileInto(path, path, transform);
 }
 
-FileTransformResult TransformFileInto(const std::filesystem::path& source, const std::filesystem::path& path,
+FileTransformResult TransformFileInto(const std::filesystem::path& source, const std::filesystem::path& target,
                                       PointTransform& transform) {
   FileTransformResult result;
+  // A listed link stays a link: the file it points to is the one replaced.
+  std::filesystem::path path = target;
+  std::error_code ignored;
+  if (std::filesystem::is_symlink(target, ignored)) {
+    std::error_code failed;
+    std::filesystem::path real = std::filesystem::canonical(target, failed);
+    if (!failed) path = std::move(real);
+  }
   FileSource input;
   if (!input.Open(source)) {
     result.error = input.Error();

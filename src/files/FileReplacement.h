@@ -17,7 +17,8 @@ std::filesystem::path CompanionPath(const std::filesystem::path& path);
 
 // A DXF file (extension ".dxf" in any case) goes through TransformDxfFile's
 // rules, every other file through TransformTextFile's. The new file keeps the
-// permission bits (and, where allowed, the owner) of the old one.
+// permission bits (and, where allowed, the owner) of the old one. A path that is
+// a symbolic link stays one: the file it points to is replaced.
 FileTransformResult TransformFileInPlace(const std::filesystem::path& path, PointTransform& transform);
 
 // The same from `source` into `target` (which may be the source): the result

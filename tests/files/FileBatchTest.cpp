@@ -161,6 +161,18 @@ TEST(FileReplacement, WritesIntoAnotherFileThroughItsCompanion) {
   EXPECT_FALSE(TransformFileInto(dxf, "/dev/full/x", shift).ok);
 }
 
+TEST(FileReplacement, ListedLinkStaysALink) {
+  const auto folder = test::MakeScratchFolder("link");
+  const auto real = test::WriteFile(folder / "data" / "real.txt", kText);
+  fs::create_symlink(real, folder / "link.txt");
+  ShiftTransform shift;
+  const FileTransformResult result = TransformFileInPlace(folder / "link.txt", shift);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+  EXPECT_EQ(test::ReadFile(real), kTextOnce);
+  EXPECT_FALSE(fs::exists(CompanionPath(real)));
+}
+
 // A failed file keeps its content, its companion is removed, the error is shown
 // and the entries after it are not touched.
 void ExpectStoppedAt(BatchRun& run, std::size_t failed, const std::string& errorPart) {

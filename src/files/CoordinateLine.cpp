@@ -21,6 +21,14 @@ struct Scan {
   int k = 0;
   bool xPending = false;
 
+  // Starts pair k afresh (pairs are cleared only as the scan reaches them).
+  void ClearPair() {
+    if (k >= kMaxPairsPerLine) return;
+    CoordinateSlot& slot = record.pairs[static_cast<std::size_t>(k)];
+    slot.hasX = slot.hasY = false;
+    slot.x.value = slot.y.value = 0;
+  }
+
   void Classify(std::string_view line, std::size_t first, std::size_t last) {
     const std::string_view text = line.substr(first, last - first + 1);
     const std::size_t mark = text.find_first_of(".,");
@@ -37,6 +45,7 @@ struct Scan {
       slot.hasX = true;
       if (slot.hasY && slot.y.value != 0) {
         ++k;
+        ClearPair();
         xPending = false;
       } else {
         xPending = true;
@@ -44,7 +53,10 @@ struct Scan {
     } else if (anyValue || InOpenRange(token.value, window.ymin, window.ymax)) {
       slot.y = token;
       slot.hasY = true;
-      if (slot.hasX && slot.x.value != 0) ++k;
+      if (slot.hasX && slot.x.value != 0) {
+        ++k;
+        ClearPair();
+      }
       xPending = false;
     }
   }
@@ -61,11 +73,8 @@ void ScanCoordinateLine(std::string_view line, const ExtentWindow& window, Coord
     point |= c == '.';
   }
   record.commaSeparated = !blank && !semicolon && comma && point;
-  for (CoordinateSlot& slot : record.pairs) {
-    slot.hasX = slot.hasY = false;
-    slot.x.value = slot.y.value = 0;
-  }
   Scan scan{window, window.IsEmpty(), record};
+  scan.ClearPair();
   constexpr std::size_t kNoToken = static_cast<std::size_t>(-1);
   std::size_t tokenStart = kNoToken;
   // One position past the end acts as the blank that closes a final number.

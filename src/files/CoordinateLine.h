@@ -34,7 +34,9 @@ struct CoordinateSlot {
 
 struct CoordinateLine {
   std::array<CoordinateSlot, kMaxPairsPerLine> pairs;
-  int complete = 0;             // pairs 0 .. complete-1 hold both coordinates
+  // Pairs 0 .. complete-1 hold both coordinates; pair `complete` may hold one
+  // of them; later entries are left from earlier lines.
+  int complete = 0;
   bool commaSeparated = false;  // "," separates fields (no blank, no ";", both "," and ".")
 };
 

@@ -183,13 +183,17 @@ TEST_F(SessionTest, DegreesDependOnTheTargetSystemNotOnTheNumbers) {
 }
 
 TEST_F(SessionTest, SamePointTwiceGivesTheSameResult) {
-  for (const auto& settings :
-       {Between("2000/6", "1992"), Between("1992", "UTM 34N"), Between("UTM 34N", "WGS 84")}) {
-    ASSERT_TRUE(session_.PrepareTransformation(settings)) << settings.sourceName;
-    const TransformedPoint first = session_.TransformPoint(5800000, 500000);
-    session_.TransformPoint(5700000, 450000);
-    const TransformedPoint second = session_.TransformPoint(5800000, 500000);
-    EXPECT_TRUE(first.ok);
+  const struct { TransformationSettings settings; double x, y; } cases[] = {
+      {Between("2000/6", "1992"), 5800000, 6500000},
+      {Between("1992", "UTM 34N"), 500000, 500000},
+      {Between("UTM 34N", "WGS 84"), 5800000, 500000},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(session_.PrepareTransformation(c.settings)) << c.settings.sourceName;
+    const TransformedPoint first = session_.TransformPoint(c.x, c.y);
+    session_.TransformPoint(c.x - 100000, c.y - 50000);
+    const TransformedPoint second = session_.TransformPoint(c.x, c.y);
+    EXPECT_TRUE(first.ok) << c.settings.sourceName;
     EXPECT_EQ(first.x, second.x);
     EXPECT_EQ(first.y, second.y);
   }

@@ -60,6 +60,11 @@ FileTransformResult TransformFileInto(const std::filesystem::path& source, const
     return result;
   }
   const std::filesystem::path companion = CompanionPath(path);
+  if (IsSameFile(source, companion)) {
+    // Creating the companion truncates it: the source would be gone before it is read.
+    result.error = "Plik wynikowy " + companion.string() + " jest plikiem źródłowym";
+    return result;
+  }
   FileOutput output;
   // Never write through a link someone left under the companion's name.
   if (!output.Open(companion, original.st_mode & kPermissionBits, true)) {

@@ -161,6 +161,26 @@ TEST(FileReplacement, WritesIntoAnotherFileThroughItsCompanion) {
   EXPECT_FALSE(TransformFileInto(dxf, "/dev/full/x", shift).ok);
 }
 
+// The companion is created by truncation: when it is the source itself (the
+// source named as the target's companion, or a hard link left under the
+// companion's name) both files would be lost.
+TEST(FileReplacement, RefusesACompanionThatIsTheSource) {
+  const auto folder = test::MakeScratchFolder("companion-source");
+  const auto target = test::WriteFile(folder / "a.txt", "old");
+  const auto source = test::WriteFile(CompanionPath(target), kText);
+  ShiftTransform shift;
+  const FileTransformResult into = TransformFileInto(source, target, shift);
+  EXPECT_FALSE(into.ok);
+  EXPECT_NE(into.error.find("a.txt_new.txt"), std::string::npos) << into.error;
+  EXPECT_EQ(test::ReadFile(source), kText);
+  EXPECT_EQ(test::ReadFile(target), "old");
+
+  const auto listed = test::WriteFile(folder / "b.txt", kText);
+  fs::create_hard_link(listed, CompanionPath(listed));
+  EXPECT_FALSE(TransformFileInPlace(listed, shift).ok);
+  EXPECT_EQ(test::ReadFile(listed), kText);
+}
+
 TEST(FileReplacement, ListedLinkStaysALink) {
   const auto folder = test::MakeScratchFolder("link");
   const auto real = test::WriteFile(folder / "data" / "real.txt", kText);

@@ -196,7 +196,9 @@ void DxfRewriter::HandleEntityGroup(int code) {
   const bool angle = code == kAngleCode || (code == kEndAngleCode && entity_.rotateEndAngle);
   if (radius || angle) {
     const double number = static_cast<double>(ParseNumber(value_));
-    if (angle && number == 0) {  // an unrotated text, block or arc end stays so
+    // An unrotated text or block stays so. Both ends of an arc turn together,
+    // a zero one too: keeping it while the other turns would change the sweep.
+    if (angle && number == 0 && !entity_.rotateEndAngle) {
       Put(code_, codeEnd_);
       Put(value_, valueEnd_);
       return;

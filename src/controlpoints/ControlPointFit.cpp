@@ -1,8 +1,12 @@
 #include "controlpoints/ControlPointFit.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <set>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "common/Numbers.h"
@@ -16,6 +20,10 @@ namespace {
 // Spread across the line over spread along it below which the source points
 // count as lying on one line in any units.
 constexpr long double kCollinearSpreadRatio = 1e-9L;
+
+// Decimal places of a typed coordinate beyond which its last digit no longer
+// matters to the check of a layout.
+constexpr int kMaxTypedDecimals = 20;
 
 // Coordinates beyond this magnitude cannot be plane coordinates (and their
 // squares would leave the range of the arithmetic).
@@ -42,9 +50,49 @@ int DistinctSourcePositions(const std::vector<ControlPoint>& points) {
   return static_cast<int>(positions.size());
 }
 
+// Decimal places of a number as typed: the digits after its decimal mark ("."
+// or ","), less the exponent ("12,345" has 3, "1.5E-4" has 5, "1200" has 0).
+int DecimalPlaces(std::string_view text) {
+  const size_t mark = text.find_first_of(".,");
+  int places = 0;
+  if (mark != std::string_view::npos) {
+    for (size_t i = mark + 1; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+         ++i) {
+      ++places;
+    }
+  }
+  const size_t e = text.find_first_of("eE", mark == std::string_view::npos ? 0 : mark);
+  if (e != std::string_view::npos && e + 1 < text.size()) {
+    const char* first = text.data() + e + 1;
+    if (*first == '+') ++first;
+    int exponent = 0;
+    if (std::from_chars(first, text.data() + text.size(), exponent).ec == std::errc{}) {
+      places -= std::clamp(exponent, -kMaxTypedDecimals, kMaxTypedDecimals);
+    }
+  }
+  return std::clamp(places, 0, kMaxTypedDecimals);
+}
+
+// The step of the last decimal of the source coordinates as typed in the used
+// rows (the median over their cells, so that a few cells with more or fewer
+// decimals do not decide); never coarser than the table's 3 decimals.
+long double SourceCoordinateStep(const ZmGridModel& table, const std::vector<int>& rows) {
+  std::vector<int> places;
+  places.reserve(2 * rows.size());
+  for (int row : rows) {
+    places.push_back(DecimalPlaces(table.Cell(kColXp, row)));
+    places.push_back(DecimalPlaces(table.Cell(kColYp, row)));
+  }
+  if (places.empty()) return kTableCoordinateStep;
+  const auto middle = places.begin() + static_cast<long>(places.size() / 2);
+  std::nth_element(places.begin(), middle, places.end());
+  return std::min(kTableCoordinateStep, std::pow(10.0L, -*middle));
+}
+
 // True when the source points lie on one line: the smaller principal spread of
-// the centred coordinates is negligible against the larger one.
-bool SourcePointsCollinear(const std::vector<ControlPoint>& points) {
+// the centred coordinates is negligible against the larger one, or below the
+// coordinates' rounding.
+bool SourcePointsCollinear(const std::vector<ControlPoint>& points, long double coordinateStep) {
   const Centroids c = ComputeCentroids(points);
   long double sxx = 0, syy = 0, sxy = 0;
   for (const auto& p : points) {
@@ -60,7 +108,7 @@ bool SourcePointsCollinear(const std::vector<ControlPoint>& points) {
   const long double smaller = std::max(mean - root, 0.0L);
   const long double across = std::sqrt(smaller / static_cast<long double>(points.size()));
   return larger == 0 || std::sqrt(smaller / larger) < kCollinearSpreadRatio ||
-         across < kSmallestDeterminedSpread;
+         across < kDeterminedSpreadSteps * coordinateStep;
 }
 
 // Fixed notation with 3 decimals that keeps the sign of a small negative value.
@@ -155,10 +203,11 @@ bool ControlPointFit::FitControlPoints(ZmGridModel& table, FitMethod method, boo
   } else {
     const Centroids centroids = ComputeCentroids(points);
     // The rank check always uses the sound reduction, whichever solver gives the values.
-    PolynomialSolution solution = SolveByHouseholder(points, info.termCount, centroids);
+    const long double step = SourceCoordinateStep(table, rows);
+    PolynomialSolution solution = SolveByHouseholder(points, info.termCount, centroids, step);
     if (!solution.ok) {
-      dialogs.ShowWarning(SourcePointsCollinear(points) ? kCollinearPointsText
-                                                        : kDegeneratePointsText);
+      dialogs.ShowWarning(SourcePointsCollinear(points, step) ? kCollinearPointsText
+                                                              : kDegeneratePointsText);
       return false;
     }
     if (Solver == PolynomialSolver::NormalEquations ||

@@ -73,7 +73,7 @@ PolynomialSolution SolveByNormalEquations(std::span<const ControlPoint> points, 
 }
 
 PolynomialSolution SolveByHouseholder(std::span<const ControlPoint> points, int termCount,
-                                      const Centroids& centroids) {
+                                      const Centroids& centroids, long double coordinateStep) {
   PolynomialSolution solution;
   const size_t n = points.size();
   const size_t m = static_cast<size_t>(termCount) + 1;
@@ -142,7 +142,7 @@ PolynomialSolution SolveByHouseholder(std::span<const ControlPoint> points, int 
   solution.conditionRatio = largest > 0 ? smallest / largest : 0;
   solution.weakestSpread = solution.conditionRatio * std::min(scaleX, scaleY);
   if (!(solution.conditionRatio >= kSingularConditionRatio) ||
-      !(solution.weakestSpread >= kSmallestDeterminedSpread)) {
+      !(solution.weakestSpread >= kDeterminedSpreadSteps * coordinateStep)) {
     return solution;
   }
 

@@ -54,11 +54,14 @@ struct PolynomialSolution {
 
 // Below this condition ratio the system is singular in any units.
 inline constexpr long double kSingularConditionRatio = 1e-9L;
-// Coordinates in the table carry 3 decimals; a layout whose weakest spread is
-// below five of these steps is set by the rounding of the coordinates, not by
-// the points (collinear points, points on a circle for the polynomials).
+// Coordinates in the table carry 3 decimals (or more); a layout whose weakest
+// spread is below five steps of the coordinates' last decimal is set by their
+// rounding, not by the points (collinear points, points on a circle for the
+// polynomials).
 inline constexpr long double kTableCoordinateStep = 0.001L;
-inline constexpr long double kSmallestDeterminedSpread = 5 * kTableCoordinateStep;
+inline constexpr long double kDeterminedSpreadSteps = 5;
+inline constexpr long double kSmallestDeterminedSpread =
+    kDeterminedSpreadSteps * kTableCoordinateStep;
 
 // The classic solution: normal equations HᵀH built and inverted with TMatrix in
 // double precision on centred, unscaled terms; ok is false when the inversion
@@ -71,8 +74,10 @@ PolynomialSolution SolveByNormalEquations(std::span<const ControlPoint> points, 
 // reduced by Householder reflections in extended precision (Golub & Van Loan
 // 2013, alg. 5.3.2) and the coefficients are scaled back to the terms above.
 // ok is false when conditionRatio is below kSingularConditionRatio or
-// weakestSpread below kSmallestDeterminedSpread.
+// weakestSpread below kDeterminedSpreadSteps times `coordinateStep`, the step
+// of the last decimal of the source coordinates.
 PolynomialSolution SolveByHouseholder(std::span<const ControlPoint> points, int termCount,
-                                      const Centroids& centroids);
+                                      const Centroids& centroids,
+                                      long double coordinateStep = kTableCoordinateStep);
 
 }  // namespace velmora

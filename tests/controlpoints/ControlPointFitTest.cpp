@@ -239,6 +239,67 @@ TEST(ControlPointFit, DegeneratePointsFailWithTheirCause) {
   EXPECT_TRUE(fit.FitControlPoints(line, FitMethod::Helmert, false, dialogs));
 }
 
+// Source coordinates in small units (degrees, kilometres, sheet metres) typed
+// with the decimals they need: a sound layout is fitted, and only a layout that
+// the typed precision cannot tell from a degenerate one is refused.
+TEST(ControlPointFit, SmallUnitsAreJudgedByTheirTypedPrecision) {
+  struct Case {
+    const char* name;
+    FitMethod method;
+    double extent;  // side of a 5 × 5 grid, in source units
+    int decimals;   // of the source cells
+    bool circle;    // 12 points on a circle of diameter `extent` instead
+    bool fitted;
+    bool oneFinerCell = false;  // the first "Xp" typed with 4 more decimals
+  };
+  const Case cases[] = {
+      {"affine, 0.001 degree", FitMethod::Affine, 0.001, 8, false, true},
+      {"bilinear, 0.001 degree", FitMethod::Bilinear, 0.001, 8, false, true},
+      {"bisquared, 0.01 degree", FitMethod::Bisquared, 0.01, 8, false, true},
+      {"bicubic, 0.01 degree", FitMethod::Bicubic, 0.01, 8, false, true},
+      {"bicubic, 1 km in km", FitMethod::Bicubic, 1, 6, false, true},
+      {"bisquared, circle of 0.01 degree", FitMethod::Bisquared, 0.01, 10, true, false},
+      {"bisquared, circle of 1 km, one finer cell", FitMethod::Bisquared, 1000, 3, true, false,
+       true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<double, double>> sources;
+    if (c.circle) {
+      for (int i = 0; i < 12; ++i) {
+        const double a = i * 2 * std::numbers::pi / 12 + 0.1;
+        sources.emplace_back(50 + c.extent / 2 * std::cos(a), 20 + c.extent / 2 * std::sin(a));
+      }
+    } else {
+      for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) sources.emplace_back(50 + c.extent * i / 4, 20 + c.extent * j / 4);
+      }
+    }
+    ZmGridModel table = MakeCalGrd();
+    for (auto [x, y] : sources) {
+      table.GoToFirstFreeRow(true);
+      const int row = table.Row();
+      table.SetCell(kColXp, row, FormatFixed(c.decimals, x));
+      table.SetCell(kColYp, row, FormatFixed(c.decimals, y));
+      table.SetCell(kColXw, row, FormatFixed(3, 5000000 + 111000 * (x - 50)));
+      table.SetCell(kColYw, row, FormatFixed(3, 7500000 + 71000 * (y - 20)));
+    }
+    if (c.oneFinerCell) table.SetCell(kColXp, 1, FormatFixed(c.decimals + 4, sources[0].first));
+    ScriptedDialogs dialogs;
+    ControlPointFit fit;
+    EXPECT_EQ(fit.FitControlPoints(table, c.method, false, dialogs), c.fitted) << c.name;
+    if (!c.fitted) {
+      ASSERT_EQ(dialogs.TextsWithIcon(MessageIcon::Warning).size(), 1u) << c.name;
+      EXPECT_EQ(dialogs.TextsWithIcon(MessageIcon::Warning)[0], kDegeneratePointsText) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(dialogs.Shown().empty()) << c.name;
+    const auto [x, y] = sources[7];
+    const TransformedPoint p = fit.ApplyFit(x, y);
+    EXPECT_NEAR(p.x, 5000000 + 111000 * (x - 50), 0.002) << c.name;
+    EXPECT_NEAR(p.y, 7500000 + 71000 * (y - 20), 0.002) << c.name;
+  }
+}
+
 TEST(ControlPointFit, OverflowingCoordinateIsRefused) {
   ZmGridModel table = TableOf({{0, 0, 0, 0}, {100, 0, 100, 0}, {0, 100, 0, 100}});
   table.SetCell(kColYw, 2, "1e5000");

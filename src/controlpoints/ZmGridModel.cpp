@@ -167,7 +167,7 @@ std::vector<std::string> ZmGridModel::Naglowek() const { return cells_[0]; }
 void ZmGridModel::SetNaglowek(const std::vector<std::string>& header) {
   for (int col = 0; col < colCount_; ++col) {
     std::string cell = col < static_cast<int>(header.size()) ? header[static_cast<size_t>(col)] : "";
-    if (cell.size() < kShortestCodedHeader) cell = kDefaultFormatCode + cell;
+    if (Utf8Length(cell) < kShortestCodedHeader) cell = kDefaultFormatCode + cell;
     cells_[0][static_cast<size_t>(col)] = std::move(cell);
   }
   if (observer_) observer_->CellsChanged(0, 0, colCount_ - 1, 0);

@@ -41,12 +41,14 @@ TEST(ZmGridModel, CalGrdSetUp) {
 }
 
 TEST(ZmGridModel, ShortHeaderCellsGetTextCode) {
-  ZmGridModel table(3, 2);
-  table.SetNaglowek({"Nr", "f2  cWartość", ""});
+  ZmGridModel table(4, 2);
+  table.SetNaglowek({"Nr", "f2  cWartość", "", "Błąd"});
   EXPECT_EQ(table.Cell(0, 0), "t    Nr");
   EXPECT_EQ(table.GetDisplayText(0, 0), "Nr");
   EXPECT_EQ(table.Alignment(1), CellAlignment::Center);
   EXPECT_EQ(table.Cell(2, 0), "t    ");
+  // Four characters, though six bytes: a caption, not a code.
+  EXPECT_EQ(table.GetDisplayText(3, 0), "Błąd");
 }
 
 TEST(ZmGridModel, DisplayTextByFormatCode) {

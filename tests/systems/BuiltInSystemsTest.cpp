@@ -178,6 +178,35 @@ TEST(BuiltInChain, Etrf89VariantDiffersByTheFrameShiftOnly) {
   EXPECT_NEAR(via1992.y, start.y, 1e-6);
 }
 
+// The six frame shifts pinned at one geocentric point some 200 km from the
+// ETRF89 shift's centre, where every coefficient moves the result by more
+// than the tolerance. Expected values evaluated by hand from the published
+// formulas (decimal arithmetic): a swapped sign of a small rotation term that
+// is consistent in both directions survives every round trip, but not this.
+TEST(FrameShifts, EachShiftMatchesItsPublishedFormulaAtAPoint) {
+  constexpr long double kX = 3500000, kY = 1500000, kZ = 5100000;
+  const struct {
+    FrameCode from, to;
+    long double x, y, z;
+  } cases[] = {
+      {FrameCode::Etrf89, FrameCode::Pl1992, 3499999.980589L, 1499999.958972L, 5099999.941752L},
+      {FrameCode::Pl1992, FrameCode::Etrf89, 3500000.019411L, 1500000.041028L, 5100000.058248L},
+      {FrameCode::Pulkovo42, FrameCode::Pl1992, 3500023.046816L, 1499875.346262L, 5099917.714040L},
+      {FrameCode::Pl1992, FrameCode::Pulkovo42, 3499976.953695L, 1500124.653793L, 5100082.286252L},
+      {FrameCode::Etrf89, FrameCode::Pulkovo42, 3499976.934284L, 1500124.612765L, 5100082.228004L},
+      {FrameCode::Pulkovo42, FrameCode::Etrf89, 3500023.066232L, 1499875.387289L, 5099917.772277L},
+  };
+  for (const auto& c : cases) {
+    long double x = kX, y = kY, z = kZ;
+    ShiftFrame(c.from, c.to, x, y, z);
+    const std::string shift =
+        std::to_string(static_cast<int>(c.from)) + " -> " + std::to_string(static_cast<int>(c.to));
+    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(c.x), 2e-6) << shift;
+    EXPECT_NEAR(static_cast<double>(y), static_cast<double>(c.y), 2e-6) << shift;
+    EXPECT_NEAR(static_cast<double>(z), static_cast<double>(c.z), 2e-6) << shift;
+  }
+}
+
 TEST(BuiltInChain, BadInputEndsNonFiniteWithoutHanging) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();

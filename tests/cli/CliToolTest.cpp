@@ -113,14 +113,7 @@ TEST(CliTool, UsageErrorsExitWithTwoAndTheUsageOnStandardError) {
       {"--catalogue", "x.txt"},
       {"systems", "extra"},
   };
-  for (const auto& args : cases) {
-    const ToolRun run = RunTool(args);
-    std::string shown;
-    for (const auto& a : args) shown += a + " ";
-    EXPECT_EQ(run.status, 2) << shown;
-    EXPECT_EQ(run.out, "") << shown;
-    EXPECT_NE(run.err.find("usage: velmora-cli"), std::string::npos) << shown << run.err;
-  }
+  test::ExpectUsageErrors(cases, "usage: velmora-cli");
 }
 
 TEST(CliTool, MissingCatalogueFileFailsWithItsName) {

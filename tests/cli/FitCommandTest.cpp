@@ -89,16 +89,7 @@ TEST(FitCommand, UsageErrorsExitWithTwo) {
       {"fit", "--control-points", "a.csv", "--method", "helmert", "--from", "1992"},
       {"fit", "--control-points", "a.csv", "--method", "helmert", "extra"},
   };
-  for (const auto& args : cases) {
-    const ToolRun run = RunTool(args);
-    std::string shown;
-    for (const auto& arg : args) shown += arg + " ";
-    EXPECT_EQ(run.status, 2) << shown;
-    EXPECT_EQ(run.out, "") << shown;
-    EXPECT_NE(run.err.find("usage: velmora-cli [--catalogue PROJ_TXT] fit --control-points CSV"),
-              std::string::npos)
-        << shown << run.err;
-  }
+  test::ExpectUsageErrors(cases, "usage: velmora-cli [--catalogue PROJ_TXT] fit --control-points CSV");
 }
 
 }  // namespace

@@ -109,16 +109,7 @@ TEST(PointCommand, UsageErrorsExitWithTwo) {
       {"point", "--control-points", "a.csv", "1", "2"},
       {"point", "--control-points", "a.csv", "--method", "cubic", "1", "2"},
   };
-  for (const auto& args : cases) {
-    const ToolRun run = RunTool(args);
-    std::string shown;
-    for (const auto& a : args) shown += a + " ";
-    EXPECT_EQ(run.status, 2) << shown;
-    EXPECT_EQ(run.out, "") << shown;
-    EXPECT_NE(run.err.find("usage: velmora-cli [--catalogue PROJ_TXT] point SELECTION X Y"),
-              std::string::npos)
-        << shown << run.err;
-  }
+  test::ExpectUsageErrors(cases, "usage: velmora-cli [--catalogue PROJ_TXT] point SELECTION X Y");
 }
 
 TEST(PointCommand, NegativeCoordinatesAreOperandsNotOptions) {

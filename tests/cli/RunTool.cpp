@@ -1,5 +1,7 @@
 #include "RunTool.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,6 +62,18 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::pat
 ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string& input) {
   const std::filesystem::path file = WriteFile(MakeScratchFolder("tool-input") / "stdin", input);
   return Run(args, ToolPath(), file.string());
+}
+
+void ExpectUsageErrors(const std::vector<std::vector<std::string>>& cases,
+                       const std::string& usage) {
+  for (const auto& args : cases) {
+    const ToolRun run = RunTool(args);
+    std::string shown;
+    for (const auto& arg : args) shown += arg + " ";
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_NE(run.err.find(usage), std::string::npos) << shown << run.err;
+  }
 }
 
 }  // namespace velmora::test

@@ -24,4 +24,9 @@ ToolRun RunTool(const std::vector<std::string>& args,
 // The same with `input` on the tool's standard input (empty otherwise).
 ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string& input);
 
+// Runs the tool once per argument list and expects each to be a usage error:
+// exit status 2, nothing on standard output, and `usage` on standard error.
+void ExpectUsageErrors(const std::vector<std::vector<std::string>>& cases,
+                       const std::string& usage);
+
 }  // namespace velmora::test

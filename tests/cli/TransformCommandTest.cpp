@@ -196,16 +196,7 @@ TEST(TransformCommand, UsageErrorsExitWithTwo) {
       {"transform", "--from", "2000/7", a},
       {"transform", "--from", "2000/7", "--to", "1992", "--method", "helmert", a},
   };
-  for (const auto& args : cases) {
-    const ToolRun run = RunTool(args);
-    std::string shown;
-    for (const auto& arg : args) shown += arg + " ";
-    EXPECT_EQ(run.status, 2) << shown;
-    EXPECT_EQ(run.out, "") << shown;
-    EXPECT_NE(run.err.find("usage: velmora-cli [--catalogue PROJ_TXT] transform SELECTION"),
-              std::string::npos)
-        << shown << run.err;
-  }
+  test::ExpectUsageErrors(cases, "usage: velmora-cli [--catalogue PROJ_TXT] transform SELECTION");
   EXPECT_EQ(ReadFile(a), kSurvey2000);
   EXPECT_EQ(ReadFile(b), kSurvey2000);
 }

@@ -20,6 +20,7 @@ constexpr int kLastPointCode = 18;
 constexpr int kRadiusCode = 40;
 constexpr int kAngleCode = 50;
 constexpr int kEndAngleCode = 51;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr int kNameCode = 2;
 constexpr int kEntityCode = 0;
 constexpr int kNotACode = -1;
@@ -30,6 +31,7 @@ struct EntityState {
   std::array<PointKind, kLastPointCode - kFirstPointCode + 1> kinds{};
   bool scaleRadius = false;
   bool rotateEndAngle = false;
+  bool angleInRadians = false;  // MTEXT keeps its rotation (group 50) in radians
   PlanePoint base;             // the entity's first absolute point, as read
   PlanePoint baseTransformed;
   bool baseFailed = false;     // the base could not be transformed
@@ -55,6 +57,8 @@ EntityState StateForEntity(std::string_view name) {
     state.rotateEndAngle = true;
   } else if (name == "CIRCLE") {
     state.scaleRadius = true;
+  } else if (name == "MTEXT") {
+    state.angleInRadians = true;
   } else if (name == "DIMENSION") {
     state.SetKinds({11, 12}, PointKind::Kept);
     state.SetKinds({13, 14, 15}, PointKind::Absolute);
@@ -215,7 +219,8 @@ void DxfRewriter::HandleEntityGroup(int code) {
     } else if (radius) {
       Put(FormatFixed(kPointDecimals, number * scale), valueEnd_);
     } else {
-      Put(FormatFixed(kAngleDecimals, number - rotation), valueEnd_);
+      const double turn = entity_.angleInRadians ? rotation * kRadiansPerDegree : rotation;
+      Put(FormatFixed(kAngleDecimals, number - turn), valueEnd_);
     }
     return;
   }

@@ -103,6 +103,10 @@ TEST(DxfFile, RotatesAnglesAndScalesRadiiByTheLocalTransformation) {
        Entities(Lines({"0", "ARC", "10", "100", "20", "200", "40", "2.5", "50", "270", "51", "0"})),
        Entities(Lines({"0", "ARC", "10", "400.000000", "20", "-200.000000", "40", "5.000000", "50", "180.00000000",
                        "51", "-90.00000000"}))},
+      // MTEXT keeps its rotation in radians: the quarter turn is π/2 there.
+      {"MTEXT rotation in radians",
+       Entities(Lines({"0", "MTEXT", "10", "100", "20", "200", "50", "0.5"})),
+       Entities(Lines({"0", "MTEXT", "10", "400.000000", "20", "-200.000000", "50", "-1.07079633"}))},
       {"end angle of a non-ARC copied", Entities(Lines({"0", "ELLIPSE", "10", "100", "20", "200", "51", "90"})),
        Entities(Lines({"0", "ELLIPSE", "10", "400.000000", "20", "-200.000000", "51", "90"}))},
       {"relative vector turned and scaled about the base",

@@ -73,8 +73,8 @@ void Engine(benchmark::State& state, const char* source, const char* target) {
       benchmark::DoNotOptimize(y);
     }
   }
-  state.counters["ns_per_point"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kPointsPerIteration * 1e-9,
+  state.counters["per_point"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kPointsPerIteration,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

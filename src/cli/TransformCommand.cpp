@@ -62,13 +62,6 @@ void WarnAboutPointsLeft(CliContext& context, const std::string& path, std::uint
 
 // The same backup as the file list makes: a copy beside the file, an older one
 // replaced, a failed copy not reported.
-void MakeBackup(const fs::path& path) {
-  fs::path backup = path;
-  backup += ".bak";
-  std::error_code ignored;
-  fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ignored);
-}
-
 // Boxes shown while the progress line may stand on the terminal: the line is
 // cleared first.
 class ProgressDialogs : public UserDialogs {
@@ -172,10 +165,14 @@ int TransformToOutput(CliContext& context, SelectionSession& set, const std::str
   FileProgress progress(context.err, context.errIsTerminal, SizeOf(file));
   CountingTransform points(set.Session(), progress);
   std::error_code ec;
-  if (backups && fs::exists(output, ec)) MakeBackup(output);
-  const fs::path companion = CompanionPath(output);
-  progress.StartFile(file, 0, [companion] { return SizeOf(companion); });
-  const FileTransformResult result = TransformFileInto(file, output, points);
+  FileTransformResult result;
+  if (backups && fs::exists(output, ec) && !MakeBackupCopy(output, result.error)) {
+    result.ok = false;  // OUT is not replaced without the backup asked for
+  } else {
+    const fs::path companion = CompanionPath(output);
+    progress.StartFile(file, 0, [companion] { return SizeOf(companion); });
+    result = TransformFileInto(file, output, points);
+  }
   progress.Finish();
   if (!result.ok) {
     context.dialogs.ShowError(result.error);

@@ -14,14 +14,6 @@ void SetStatus(std::vector<FileListEntry>& entries, std::size_t index, FileStatu
   if (onStatus) onStatus(index, status);
 }
 
-// A failed copy is not reported: the run goes on without the backup.
-void MakeBackup(const std::filesystem::path& path) {
-  std::filesystem::path backup = path;
-  backup += ".bak";
-  std::error_code ignored;
-  std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ignored);
-}
-
 std::string PointsLeftReport(const std::vector<BatchFileTally>& files) {
   std::string text;
   for (const BatchFileTally& file : files) {
@@ -65,9 +57,15 @@ BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformati
   PointTransform& points = transformation.Points();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::filesystem::path path = entries[i].path;
-    if (options.makeBackups) MakeBackup(path);
-    SetStatus(entries, i, FileStatus::Transforming, onStatus);
-    const FileTransformResult result = TransformFileInPlace(path, points);
+    // A file whose backup was asked for is never replaced without it: a failed
+    // copy ends the run like a failed file, with the file untouched.
+    FileTransformResult result;
+    if (options.makeBackups && !MakeBackupCopy(path, result.error)) {
+      result.ok = false;
+    } else {
+      SetStatus(entries, i, FileStatus::Transforming, onStatus);
+      result = TransformFileInPlace(path, points);
+    }
     if (!result.ok) {
       // The file keeps its content and its status; the entries after it are not touched.
       outcome.failed = true;

@@ -16,6 +16,9 @@ namespace velmora {
 namespace {
 
 constexpr unsigned kPermissionBits = 07777;
+constexpr const char* kBackupExtension = ".bak";
+constexpr const char* kPartialBackupExtension = ".part";
+constexpr const char* kBackupFailedMessage = "Nie udało się utworzyć kopii zapasowej ";
 
 // Makes the rename itself durable; a folder that cannot be synced is no failure.
 void SyncFolder(const std::filesystem::path& file) {
@@ -89,6 +92,23 @@ FileTransformResult TransformFileInto(const std::filesystem::path& source, const
   }
   SyncFolder(path);
   return result;
+}
+
+bool MakeBackupCopy(const std::filesystem::path& path, std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path backup = path;
+  backup += kBackupExtension;
+  fs::path partial = backup;
+  partial += kPartialBackupExtension;
+  std::error_code ec;
+  if (fs::copy_file(path, partial, fs::copy_options::overwrite_existing, ec)) {
+    fs::rename(partial, backup, ec);
+    if (!ec) return true;
+  }
+  std::error_code ignored;
+  fs::remove(partial, ignored);
+  error = std::string(kBackupFailedMessage) + backup.string() + (ec ? ": " + ec.message() : "");
+  return false;
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 // either the old file or the new one. A file that fails keeps its content and
 // its companion is removed.
 #include <filesystem>
+#include <string>
 
 #include "common/PointTransform.h"
 #include "files/FileTransformResult.h"
@@ -27,5 +28,11 @@ FileTransformResult TransformFileInPlace(const std::filesystem::path& path, Poin
 // target when it exists, else of the source.
 FileTransformResult TransformFileInto(const std::filesystem::path& source, const std::filesystem::path& target,
                                       PointTransform& transform);
+
+// Copies `path` to "<path>.bak", replacing an older backup only once the new
+// copy is complete (it is written beside it first), so a failed copy never
+// destroys the backup of an earlier run. On failure returns false with a
+// message naming the backup file.
+bool MakeBackupCopy(const std::filesystem::path& path, std::string& error);
 
 }  // namespace velmora

@@ -110,6 +110,41 @@ TEST(FileBatch, TransformsEveryEntryInPlace) {
   EXPECT_STREQ(FileStatusText(run.entries[0].status), "Gotowe");
 }
 
+// A file whose backup was asked for is never replaced without it, and a failed
+// copy leaves the backup of an earlier run as it was.
+TEST(FileBatch, FailedBackupStopsTheRunWithTheFileUntouched) {
+  const struct { const char* name; bool partialIsFolder; } cases[] = {
+      {"the copy fails", true}, {"the copy cannot take the backup's place", false}};
+  for (const auto& c : cases) {
+    const auto folder = test::MakeScratchFolder("batch-backup");
+    const auto text = test::WriteFile(folder / "a.txt", kText);
+    const auto second = test::WriteFile(folder / "b.txt", kText);
+    const fs::path backup = folder / "a.txt.bak";
+    if (c.partialIsFolder) {
+      test::WriteFile(backup, "old backup");
+      fs::create_directories(folder / "a.txt.bak.part");
+    } else {
+      fs::create_directories(backup);
+    }
+    BatchRun run({text, second});
+    run.options.makeBackups = true;
+    run.dialogs.SetDefaultAnswer(DialogAnswer::Yes);
+    const BatchOutcome outcome = run.Start();
+    EXPECT_TRUE(outcome.failed) << c.name;
+    EXPECT_EQ(outcome.filesDone, 0u) << c.name;
+    EXPECT_NE(outcome.error.find("Nie udało się utworzyć kopii zapasowej"), std::string::npos) << outcome.error;
+    EXPECT_EQ(test::ReadFile(text), kText) << c.name;
+    EXPECT_EQ(test::ReadFile(second), kText) << c.name;
+    if (c.partialIsFolder) {
+      EXPECT_EQ(test::ReadFile(backup), "old backup");
+    } else {
+      EXPECT_FALSE(fs::exists(folder / "a.txt.bak.part"));
+    }
+    ASSERT_FALSE(run.dialogs.Shown().empty());
+    EXPECT_EQ(run.dialogs.Shown().back().icon, MessageIcon::Error);
+  }
+}
+
 TEST(FileBatch, SecondRunAsksFirstAndBacksUpTheTransformedFile) {
   const auto folder = test::MakeScratchFolder("batch-again");
   const auto text = test::WriteFile(folder / "a.txt", kText);

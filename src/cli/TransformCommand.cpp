@@ -11,8 +11,10 @@
 #include "cli/FileProgress.h"
 #include "cli/Selection.h"
 #include "cli/StandardStreams.h"
+#include "files/DxfFile.h"
 #include "files/FileBatch.h"
 #include "files/FileReplacement.h"
+#include "files/FileStreams.h"
 #include "files/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -166,7 +168,17 @@ int TransformToOutput(CliContext& context, SelectionSession& set, const std::str
   CountingTransform points(set.Session(), progress);
   std::error_code ec;
   FileTransformResult result;
-  if (backups && fs::exists(output, ec) && !MakeBackupCopy(output, result.error)) {
+  const fs::file_status outputStatus = fs::status(output, ec);
+  if (fs::exists(outputStatus) && !fs::is_regular_file(outputStatus) &&
+      !fs::is_directory(outputStatus)) {
+    // A pipe or a device (/dev/stdout, /dev/null) is written into, never
+    // swapped for a regular file; it has nothing to back up.
+    progress.StartFile(file, 0, [] { return std::uint64_t{0}; });
+    result = StreamFile(file, output, [&](LineReader& reader, OutputSink& sink) {
+      return IsDxfFile(file) ? TransformDxfStream(reader, sink, points)
+                             : TransformTextStream(reader, sink, points);
+    });
+  } else if (backups && fs::exists(output, ec) && !MakeBackupCopy(output, result.error)) {
     result.ok = false;  // OUT is not replaced without the backup asked for
   } else {
     const fs::path companion = CompanionPath(output);

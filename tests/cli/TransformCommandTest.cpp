@@ -1,7 +1,11 @@
 // velmora-cli transform: files in place, backups, -o, standard streams, the
 // report lines, failures and usage errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +109,39 @@ TEST(TransformCommand, OutputFileLeavesTheFileAlone) {
   EXPECT_EQ(ReadFile(out.string() + ".bak"), "old result");
   EXPECT_FALSE(fs::exists(survey.string() + ".bak"));
   EXPECT_EQ(run.err, "");
+}
+
+// OUT that is no regular file (a pipe, a device, /dev/stdout) is written into;
+// it is never swapped for a regular file.
+TEST(TransformCommand, OutputIntoAPipeWritesThroughIt) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const fs::path survey = WriteFile(folder / "survey.txt", kSurvey2000);
+  const fs::path pipe = folder / "out.fifo";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path link = folder / "out-link";
+  fs::create_symlink(pipe, link);
+  for (const fs::path& out : {pipe, link}) {
+    // A reader that never blocks, so the tool can open the pipe for writing.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const ToolRun run = RunTool(With(kTo1992, {"-o", out.string(), "--backup", survey.string()}));
+    std::string received;
+    std::array<char, 4096> buffer{};
+    for (ssize_t got; (got = ::read(reader, buffer.data(), buffer.size())) > 0;) {
+      received.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    ::close(reader);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, survey.string() + "\tGotowe\t2\t0\n");
+    EXPECT_EQ(received, kSurvey1992) << out;
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced by a file";
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(survey), kSurvey2000);
+    EXPECT_FALSE(fs::exists(pipe.string() + ".bak"));
+    EXPECT_FALSE(fs::exists(pipe.string() + "_new.txt"));
+  }
 }
 
 TEST(TransformCommand, DashReadsStandardInputAndWritesStandardOutput) {

@@ -33,8 +33,9 @@ std::optional<std::string> ParseCommandOptions(const std::vector<std::string>& a
                                                std::span<const OptionSpec> allowed,
                                                CommandOptions& options);
 
-// True when an operand holds a number at all (a digit somewhere): the text
-// itself is read with ParseNumber.
+// True when an operand is a whole number in plain or exponent notation, with
+// "." or "," as its decimal mark; the text itself is read with ParseNumber. A
+// typo ("1x2", "7500000.O0") is refused rather than read as part of itself.
 bool LooksLikeNumber(std::string_view text);
 
 }  // namespace velmora

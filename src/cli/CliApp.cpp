@@ -8,6 +8,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliCommands.h"
 #include "cli/ConsoleDialogs.h"
+#include "cli/StandardStreams.h"
 #include "common/ProgramIdentity.h"
 #include "systems/Catalogue.h"
 
@@ -20,6 +21,19 @@ constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
 
 bool IsHelp(std::string_view arg) { return arg == kHelpOption || arg == kShortHelpOption; }
+
+// Output that could not be written (a full disk, a closed pipe) fails the run
+// with the message, unless the command has shown an error already.
+int CheckOutput(std::ostream& out, std::ostream& err, ConsoleDialogs* dialogs, int status) {
+  out.flush();
+  if (out || status == kExitUsage) return status;
+  if (dialogs == nullptr) {
+    ConsoleDialogs(err).ShowError(kStandardOutputError);
+  } else if (dialogs->ErrorCount() == 0) {
+    dialogs->ShowError(kStandardOutputError);
+  }
+  return kExitFailure;
+}
 
 int ToolUsageError(std::ostream& err, std::string_view message) {
   err << kToolName << ": " << message << '\n' << CliUsageText();
@@ -68,11 +82,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::string_view arg = args[i];
     if (IsHelp(arg)) {
       out << CliUsageText();
-      return kExitSuccess;
+      return CheckOutput(out, err, nullptr, kExitSuccess);
     }
     if (arg == kVersionOption) {
       out << FullProductTitle() << '\n';
-      return kExitSuccess;
+      return CheckOutput(out, err, nullptr, kExitSuccess);
     }
     if (arg == kCatalogueOption) {
       if (i + 1 >= args.size()) return ToolUsageError(err, "--catalogue needs a file name");
@@ -99,7 +113,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   for (const std::string& arg : commandArgs) {
     if (IsHelp(arg)) {
       out << command->help;
-      return kExitSuccess;
+      return CheckOutput(out, err, nullptr, kExitSuccess);
     }
   }
 
@@ -118,7 +132,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     status = command->run(context);
   }
   catalogue.SetDialogs(nullptr);
-  return status;
+  return CheckOutput(out, err, &dialogs, status);
 }
 
 }  // namespace velmora

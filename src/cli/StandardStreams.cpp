@@ -32,6 +32,6 @@ bool StreamSink::Write(std::string_view bytes) {
   return static_cast<bool>(out_);
 }
 
-std::string StreamSink::Error() const { return "Nie można zapisać danych na standardowe wyjście"; }
+std::string StreamSink::Error() const { return kStandardOutputError; }
 
 }  // namespace velmora

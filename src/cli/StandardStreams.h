@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+// The message when standard output cannot take the data.
+inline constexpr const char* kStandardOutputError = "Nie można zapisać danych na standardowe wyjście";
+
 // Reads an open file descriptor (standard input: 0) and counts the bytes.
 class DescriptorSource : public ByteSource {
  public:

@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "RunTool.h"
+#include "cli/CliApp.h"
 #include "support/TestFolders.h"
 #include "systems/Catalogue.h"
 
@@ -114,6 +116,35 @@ TEST(CliTool, UsageErrorsExitWithTwoAndTheUsageOnStandardError) {
       {"systems", "extra"},
   };
   test::ExpectUsageErrors(cases, "usage: velmora-cli");
+}
+
+// Standard output on a full disk or a closed pipe: nothing can be written.
+class FullDeviceBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(CliTool, OutputThatCannotBeWrittenFailsWithAMessage) {
+  const fs::path folder = test::MakeScratchFolder("cli");
+  const fs::path survey = test::WriteFile(folder / "survey.txt", "1 5762899.772 7500000.000\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--version"},
+      {"--help"},
+      {"point", "--help"},
+      {"systems"},
+      {"point", "--from", "2000/7", "--to", "1992", "5762899.772", "7500000.000"},
+      {"transform", "--from", "2000/7", "--to", "1992", survey.string()},
+  };
+  for (const auto& args : cases) {
+    FullDeviceBuffer full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(RunCli(args, out, err), 1) << args.front();
+    EXPECT_NE(err.str().find("Błąd: Nie można zapisać danych na standardowe wyjście\n"),
+              std::string::npos)
+        << args.front() << err.str();
+  }
 }
 
 TEST(CliTool, MissingCatalogueFileFailsWithItsName) {

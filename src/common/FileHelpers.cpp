@@ -22,8 +22,17 @@ bool CopyFileTo(const std::string& source, const std::string& target) {
 bool WriteTextFile(const std::string& text, const std::string& path) {
   if (path.empty()) return false;
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  const std::string companion = path + ".~" + std::to_string(::getpid());
+  // A symbolic link stays a link: the file it points to gets the new content.
+  fs::path target = path;
+  if (fs::is_symlink(target, ec)) {
+    const fs::path resolved = fs::weakly_canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  if (fs::is_directory(target, ec)) return false;
+  const bool replacing = fs::exists(target, ec);
+  // A file that may not be written is refused, as writing it in place would be.
+  if (replacing && ::access(target.c_str(), W_OK) != 0) return false;
+  const std::string companion = target.string() + ".~" + std::to_string(::getpid());
   {
     std::ofstream out(companion, std::ios::binary | std::ios::trunc);
     if (!out) return false;
@@ -34,7 +43,9 @@ bool WriteTextFile(const std::string& text, const std::string& path) {
       return false;
     }
   }
-  fs::rename(companion, path, ec);
+  // The new content keeps the access rights of the file it replaces.
+  if (replacing) fs::permissions(companion, fs::status(target, ec).permissions(), ec);
+  fs::rename(companion, target, ec);
   if (ec) {
     fs::remove(companion, ec);
     return false;

@@ -1,7 +1,5 @@
 #include "common/IniFile.h"
 
-#include <unistd.h>
-
 #include <QString>
 #include <charconv>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/FileHelpers.h"
 #include "common/TextEncoding.h"
 
 namespace velmora {
@@ -278,20 +277,7 @@ bool IniFile::Save(const IniDocument& document) const {
   namespace fs = std::filesystem;
   if (path_.empty()) return false;
   const std::string text = document.Text();
-  const std::string companion = path_ + ".~" + std::to_string(::getpid());
-  {
-    std::ofstream out(companion, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.close();
-      std::error_code ec;
-      if (out) {
-        fs::rename(companion, path_, ec);
-        if (!ec) return true;
-      }
-      fs::remove(companion, ec);
-    }
-  }
+  if (WriteTextFile(text, path_)) return true;
   // The folder refuses new files: write the file in place when it may be written.
   std::error_code ec;
   if (!fs::is_regular_file(path_, ec)) return false;

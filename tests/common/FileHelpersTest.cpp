@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/FileHelpers.h"
 #include "common/Geometry.h"
+#include "common/IniFile.h"
 #include "common/Registry.h"
 #include "common/SpecialFolders.h"
 #include "common/TextEncoding.h"
@@ -39,6 +42,42 @@ TEST(WriteTextFile, WritesTheWholeContentWithoutLineEnd) {
   EXPECT_FALSE(WriteTextFile("x", folder.string()));
   EXPECT_EQ(ReadFileBytes(path.string()), "abc");
   EXPECT_FALSE(ReadFileBytes((folder / "none").string()).has_value());
+}
+
+// Both writers that replace a whole file: the text-file helper and the INI
+// file behind the settings and the registry store.
+const std::vector<std::pair<const char*, std::function<bool(const fs::path&)>>> kFileWriters = {
+    {"WriteTextFile", [](const fs::path& p) { return WriteTextFile("[s]\nk=new\n", p.string()); }},
+    {"IniFile", [](const fs::path& p) { return IniFile(p.string()).WriteString("s", "k", "new"); }},
+};
+
+TEST(FileWriters, KeepALinkAndThePermissionsOfTheFile) {
+  for (const auto& [name, write] : kFileWriters) {
+    const auto folder = MakeScratchFolder("writers");
+    const auto real = WriteFile(folder / "dotfiles" / "real.ini", "[s]\nk=old\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    const auto link = folder / "link.ini";
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(write(link)) << name;
+    EXPECT_TRUE(fs::is_symlink(link)) << name;
+    EXPECT_EQ(ReadFile(real), "[s]\nk=new\n") << name;
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()),
+              1)
+        << name << ": no companion left";
+  }
+}
+
+TEST(FileWriters, RefuseAReadOnlyFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  for (const auto& [name, write] : kFileWriters) {
+    const auto file = WriteFile(MakeScratchFolder("writers") / "frozen.ini", "[s]\nk=old\n");
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_FALSE(write(file)) << name;
+    EXPECT_EQ(ReadFile(file), "[s]\nk=old\n") << name;
+  }
 }
 
 TEST(Registry, UserValueWinsAndKeyPathsAreNormalised) {

@@ -159,8 +159,31 @@ int TransformInPlace(CliContext& context, SelectionSession& set,
   return outcome.failed || !context.out ? kExitFailure : kExitSuccess;
 }
 
+// FILE's result on standard output, by FILE's own rules (text or DXF).
+FileTransformResult TransformToStandardOutput(CliContext& context, const std::string& file,
+                                              PointTransform& points) {
+  FileTransformResult result;
+  FileSource input;
+  if (!input.Open(file)) {
+    result.ok = false;
+    result.error = input.Error();
+    return result;
+  }
+  StreamSink sink(context.out);
+  LineReader reader(input);
+  result = IsDxfFile(file) ? TransformDxfStream(reader, sink, points)
+                           : TransformTextStream(reader, sink, points);
+  context.out.flush();
+  if (result.ok && !context.out) {
+    result.ok = false;
+    result.error = sink.Error();
+  }
+  return result;
+}
+
 // One file into OUT; the file itself stays as it is. OUT is replaced only by a
-// complete result.
+// complete result. OUT "-" is standard output; the report line then goes to
+// standard error, as with FILE "-".
 int TransformToOutput(CliContext& context, SelectionSession& set, const std::string& file,
                       const std::string& output, bool backups) {
   if (!set.Prepare()) return kExitFailure;
@@ -168,8 +191,13 @@ int TransformToOutput(CliContext& context, SelectionSession& set, const std::str
   CountingTransform points(set.Session(), progress);
   std::error_code ec;
   FileTransformResult result;
+  const bool toStandardOutput = output == kStandardStreamName;
+  std::ostream& report = toStandardOutput ? context.err : context.out;
   const fs::file_status outputStatus = fs::status(output, ec);
-  if (fs::exists(outputStatus) && !fs::is_regular_file(outputStatus) &&
+  if (toStandardOutput) {
+    progress.StartFile(file, 0, [] { return std::uint64_t{0}; });
+    result = TransformToStandardOutput(context, file, points);
+  } else if (fs::exists(outputStatus) && !fs::is_regular_file(outputStatus) &&
       !fs::is_directory(outputStatus)) {
     // A pipe or a device (/dev/stdout, /dev/null) is written into, never
     // swapped for a regular file; it has nothing to back up.
@@ -188,14 +216,14 @@ int TransformToOutput(CliContext& context, SelectionSession& set, const std::str
   progress.Finish();
   if (!result.ok) {
     context.dialogs.ShowError(result.error);
-    ReportLine(context.out, file, result.error, 0, 0);
-    context.out.flush();
+    ReportLine(report, file, result.error, 0, 0);
+    report.flush();
     return kExitFailure;
   }
   WarnAboutPointsLeft(context, file, result.pointsLeft);
-  ReportLine(context.out, file, FileStatusText(FileStatus::Done), result.pointsTransformed,
+  ReportLine(report, file, FileStatusText(FileStatus::Done), result.pointsTransformed,
              result.pointsLeft);
-  context.out.flush();
+  report.flush();
   return context.out ? kExitSuccess : kExitFailure;
 }
 
@@ -293,7 +321,9 @@ const CliCommand& TransformCommand() {
           "it are left alone.\n"
           "\n"
           "  --backup   copy each file to FILE.bak first (with -o: OUT, when it exists)\n"
-          "  -o OUT     write the single FILE's result to OUT; FILE stays as it is\n"
+          "  -o OUT     write the single FILE's result to OUT; FILE stays as it is;\n"
+          "             OUT \"-\" is standard output (the report line then goes to\n"
+          "             standard error)\n"
           "  FILE \"-\"   read standard input and write standard output (text layout\n"
           "             rules); the report line then goes to standard error\n"
           "\n"

@@ -144,6 +144,25 @@ TEST(TransformCommand, OutputIntoAPipeWritesThroughIt) {
   }
 }
 
+TEST(TransformCommand, OutputDashIsStandardOutput) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const fs::path survey = WriteFile(folder / "survey.txt", kSurvey2000);
+  const fs::path plan = WriteFile(folder / "plan.dxf", kPlan1992);
+  const fs::path dash = fs::current_path() / "-";
+  const ToolRun run = RunTool(With(kTo1992, {"-o", "-", survey.string()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, kSurvey1992);
+  EXPECT_EQ(run.err, survey.string() + "\tGotowe\t2\t0\n");
+  EXPECT_FALSE(fs::exists(dash));
+  EXPECT_EQ(ReadFile(survey), kSurvey2000);
+  // A DXF file keeps its own rules on the way out.
+  const ToolRun dxf =
+      RunTool({"transform", "--from", "1992", "--to", "2000/7", "-o", "-", plan.string()});
+  ASSERT_EQ(dxf.status, 0) << dxf.err;
+  EXPECT_NE(dxf.out.find("\n10\n7499999.99"), std::string::npos) << dxf.out;
+  EXPECT_EQ(ReadFile(plan), kPlan1992);
+}
+
 TEST(TransformCommand, DashReadsStandardInputAndWritesStandardOutput) {
   const ToolRun run = RunToolWithInput(With(kTo1992, {"-"}), kSurvey2000);
   ASSERT_EQ(run.status, 0) << run.err;

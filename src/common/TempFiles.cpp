@@ -29,14 +29,17 @@ int RandomPart() {
 
 std::string MakeTempFileName() {
   static std::set<std::string> handedOut;
-  std::string stamp;
-  for (char c : LogTimestamp())
-    if (kDroppedFromTimestamp.find(c) == std::string_view::npos) stamp += c;
-  std::string name;
-  do {
-    name = GetTempDir() + stamp + std::to_string(RandomPart());
-  } while (!handedOut.insert(name).second);
-  return name;
+  // Past this many tries every random part of the current second may be taken:
+  // a running suffix then keeps the name new, so the search always ends.
+  constexpr unsigned kTriesBeforeSuffix = 100;
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string name = GetTempDir();
+    for (char c : LogTimestamp())
+      if (kDroppedFromTimestamp.find(c) == std::string_view::npos) name += c;
+    name += std::to_string(RandomPart());
+    if (attempt >= kTriesBeforeSuffix) name += "_" + std::to_string(attempt);
+    if (handedOut.insert(name).second) return name;
+  }
 }
 
 SettingWriteResult RegisterTempFile(const std::string& path, TempFileKind kind) {

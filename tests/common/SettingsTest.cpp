@@ -135,6 +135,15 @@ TEST_F(SettingsTest, TempFileNamesAreUniqueAndInTheTempFolder) {
   EXPECT_EQ(names.size(), 50u);
 }
 
+// More names than the random part can tell apart in one second still come
+// back, each new.
+TEST_F(SettingsTest, TempFileNamesStayUniquePastTheRandomRange) {
+  constexpr int kMoreThanTheRandomRange = 20000;
+  std::set<std::string> names;
+  for (int i = 0; i < kMoreThanTheRandomRange; ++i) names.insert(MakeTempFileName());
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(kMoreThanTheRandomRange));
+}
+
 TEST_F(SettingsTest, RegisterAndPurgeTempFiles) {
   const auto folder = MakeScratchFolder("tmp");
   const auto a = WriteFile(folder / "a.tmp", "a");

@@ -62,15 +62,18 @@ FileTransformResult TransformFileInto(const std::filesystem::path& source, const
     result.error = FileErrorText("odczytać", source, errno);
     return result;
   }
-  const std::filesystem::path companion = CompanionPath(path);
-  if (IsSameFile(source, companion)) {
-    // Creating the companion truncates it: the source would be gone before it is read.
-    result.error = "Plik wynikowy " + companion.string() + " jest plikiem źródłowym";
+  // A file the user may not write is not replaced behind its back (the folder
+  // would allow the rename).
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    result.error = FileErrorText("zastąpić", path, errno);
     return result;
   }
+  // The companion is always a new file: a file already under its name (the
+  // user's own, the source itself, a hard link to the listed file, a link) is
+  // never written into; the file then fails with that name in its error.
+  const std::filesystem::path companion = CompanionPath(path);
   FileOutput output;
-  // Never write through a link someone left under the companion's name.
-  if (!output.Open(companion, original.st_mode & kPermissionBits, true)) {
+  if (!output.Open(companion, original.st_mode & kPermissionBits, true, true)) {
     result.error = output.Error();
     return result;
   }

@@ -56,9 +56,11 @@ bool FileOutput::Fail(const char* what, int errorNumber) {
   return false;
 }
 
-bool FileOutput::Open(const std::filesystem::path& path, unsigned mode, bool noFollow) {
+bool FileOutput::Open(const std::filesystem::path& path, unsigned mode, bool noFollow,
+                      bool exclusive) {
   path_ = path;
-  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  error_.clear();
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
   if (noFollow) flags |= O_NOFOLLOW;
   fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
   if (fd_ < 0) return Fail("utworzyć", errno);

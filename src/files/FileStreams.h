@@ -66,7 +66,10 @@ class FileOutput : public OutputSink {
   // Creates or truncates the file. `mode` are the permission bits of a new file
   // (a file that already exists keeps its own). Refuses to follow a symbolic link
   // when `noFollow` is set.
-  bool Open(const std::filesystem::path& path, unsigned mode = 0666, bool noFollow = false);
+  // `exclusive`: only a new file is created; an existing one is left alone and
+  // the open fails.
+  bool Open(const std::filesystem::path& path, unsigned mode = 0666, bool noFollow = false,
+            bool exclusive = false);
   bool Write(std::string_view bytes) override;
   // Gives the open file these permission bits, owner and group (the owner and
   // group only where the user may; a failure there is no error).

@@ -196,11 +196,11 @@ TEST(FileReplacement, WritesIntoAnotherFileThroughItsCompanion) {
   EXPECT_FALSE(TransformFileInto(dxf, "/dev/full/x", shift).ok);
 }
 
-// The companion is created by truncation: when it is the source itself (the
-// source named as the target's companion, or a hard link left under the
-// companion's name) both files would be lost.
-TEST(FileReplacement, RefusesACompanionThatIsTheSource) {
-  const auto folder = test::MakeScratchFolder("companion-source");
+// A file already under the companion's name (the user's own, the source
+// itself, or a hard link to the listed file) is never written into: the file
+// fails with that name in its error and both keep their content.
+TEST(FileReplacement, NeverWritesIntoAFileUnderTheCompanionsName) {
+  const auto folder = test::MakeScratchFolder("companion-taken");
   const auto target = test::WriteFile(folder / "a.txt", "old");
   const auto source = test::WriteFile(CompanionPath(target), kText);
   ShiftTransform shift;
@@ -214,6 +214,12 @@ TEST(FileReplacement, RefusesACompanionThatIsTheSource) {
   fs::create_hard_link(listed, CompanionPath(listed));
   EXPECT_FALSE(TransformFileInPlace(listed, shift).ok);
   EXPECT_EQ(test::ReadFile(listed), kText);
+
+  const auto mine = test::WriteFile(folder / "c.txt", kText);
+  test::WriteFile(CompanionPath(mine), "mine");
+  EXPECT_FALSE(TransformFileInPlace(mine, shift).ok);
+  EXPECT_EQ(test::ReadFile(mine), kText);
+  EXPECT_EQ(test::ReadFile(CompanionPath(mine)), "mine");
 }
 
 TEST(FileReplacement, ListedLinkStaysALink) {
@@ -301,7 +307,7 @@ bool RunWithoutPrivileges(const fs::path& folder, const std::function<bool()>& c
 TEST(FileBatch, ReadOnlyFolderStopsTheRunAndKeepsTheFile) {
   const auto folder = test::MakeScratchFolder("batch-readonly");
   const auto a = test::WriteFile(folder / "a.txt", kText);
-  fs::permissions(a, fs::perms(0644));
+  fs::permissions(a, fs::perms(0666));  // only the folder refuses
   fs::permissions(folder, fs::perms(0555));
   const bool passed = RunWithoutPrivileges(folder, [&] {
     BatchRun run({a});
@@ -315,6 +321,24 @@ TEST(FileBatch, ReadOnlyFolderStopsTheRunAndKeepsTheFile) {
   fs::permissions(folder, fs::perms(0755));
   EXPECT_TRUE(passed);
   EXPECT_EQ(test::ReadFile(a), kText);
+}
+
+// A file the user may not write is not replaced, although its folder would
+// allow the rename.
+TEST(FileReplacement, RefusesAReadOnlyFileInAWritableFolder) {
+  const auto folder = test::MakeScratchFolder("read-only-file");
+  const auto file = test::WriteFile(folder / "a.txt", kText);
+  fs::permissions(file, fs::perms(0444));
+  fs::permissions(folder, fs::perms(0777));
+  const bool passed = RunWithoutPrivileges(folder, [&] {
+    ShiftTransform shift;
+    const FileTransformResult result = TransformFileInPlace(file, shift);
+    return !result.ok && result.error.find("zastąpić") != std::string::npos &&
+           test::ReadFile(file) == kText && !fs::exists(CompanionPath(file));
+  });
+  fs::permissions(folder, fs::perms(0755));
+  EXPECT_TRUE(passed);
+  EXPECT_EQ(test::ReadFile(file), kText);
 }
 
 }  // namespace

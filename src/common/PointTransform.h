@@ -22,7 +22,11 @@ struct TransformedPoint {
 class PointTransform {
  public:
   virtual ~PointTransform() = default;
+  // Where coordinates of the source system are recognised (empty: anywhere).
   virtual ExtentWindow Window() const = 0;
+  // Where results of the target system belong (empty: no check). A result
+  // outside it is not a coordinate of that system and is not written.
+  virtual ExtentWindow TargetArea() const { return {}; }
   virtual bool ResultInDegrees() const = 0;
   virtual TransformedPoint Transform(double x, double y) = 0;
 };

@@ -10,6 +10,7 @@ struct FileTransformResult {
   std::string error;                   // why the file failed (empty when ok)
   std::uint64_t pointsTransformed = 0;
   std::uint64_t pointsLeft = 0;        // points the transformation could not handle, written as read
+  std::uint64_t pointsOutsideArea = 0; // of pointsLeft: outside the source window or the target area
 };
 
 }  // namespace velmora

@@ -7,6 +7,7 @@ namespace velmora {
 
 struct FileTransformResult {
   bool ok = false;
+  bool cancelled = false;              // stopped on request (ok is false, error empty)
   std::string error;                   // why the file failed (empty when ok)
   std::uint64_t pointsTransformed = 0;
   std::uint64_t pointsLeft = 0;        // points the transformation could not handle, written as read

@@ -78,8 +78,9 @@ bool Usable(const TransformedPoint& p) { return p.ok && std::isfinite(p.x) && st
 
 class DxfRewriter {
  public:
-  DxfRewriter(LineReader& reader, OutputSink& sink, PointTransform* transform)
-      : reader_(reader), sink_(sink), transform_(transform) {}
+  DxfRewriter(LineReader& reader, OutputSink& sink, PointTransform* transform,
+              const FileRunControl& control = {})
+      : reader_(reader), sink_(sink), transform_(transform), control_(control) {}
 
   FileTransformResult Run();
   std::optional<PlanePoint> found;
@@ -98,6 +99,7 @@ class DxfRewriter {
   LineReader& reader_;
   OutputSink& sink_;
   PointTransform* transform_;  // null in the reading-only mode
+  FileRunControl control_;
   EntityState entity_ = StateForEntity({});
   bool inEntities_ = false;
   bool writeOk_ = true;
@@ -237,6 +239,10 @@ void DxfRewriter::HandleEntityGroup(int code) {
 
 FileTransformResult DxfRewriter::Run() {
   while (writeOk_ && !stop_ && ReadLine(code_, codeEnd_)) {
+    if (control_.Cancelled()) {
+      result_.cancelled = true;
+      return result_;
+    }
     if (!ReadLine(value_, valueEnd_)) {
       Put(code_, codeEnd_);  // a code line cut off at the end is kept as read
       break;
@@ -284,8 +290,9 @@ int DxfGroupCode(std::string_view codeLine) {
   return code;
 }
 
-FileTransformResult TransformDxfStream(LineReader& reader, OutputSink& sink, PointTransform& transform) {
-  DxfRewriter rewriter(reader, sink, &transform);
+FileTransformResult TransformDxfStream(LineReader& reader, OutputSink& sink, PointTransform& transform,
+                                       const FileRunControl& control) {
+  DxfRewriter rewriter(reader, sink, &transform, control);
   return rewriter.Run();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/PointTransform.h"
+#include "files/FileRunControl.h"
 #include "files/FileStreams.h"
 #include "files/FileTransformResult.h"
 #include "files/LineReader.h"
@@ -24,7 +25,9 @@ FileTransformResult TransformDxfFile(const std::filesystem::path& source,
                                      const std::filesystem::path& destination,
                                      PointTransform& transform);
 
-FileTransformResult TransformDxfStream(LineReader& reader, OutputSink& sink, PointTransform& transform);
+// `control` may ask to stop between two groups: the result then says cancelled.
+FileTransformResult TransformDxfStream(LineReader& reader, OutputSink& sink, PointTransform& transform,
+                                       const FileRunControl& control = {});
 
 // The first point the transformation would touch, as read: the entity's base
 // for a scaled radius or a rotated angle, an absolute point other than (0, 0),

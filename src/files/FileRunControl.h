@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-struct FileProgress {
+struct FileRunProgress {
   std::uint64_t bytesDone = 0;
   std::uint64_t bytesTotal = 0;  // 0 when unknown (a pipe)
   std::uint64_t pointsSoFar = 0;
@@ -17,7 +17,7 @@ struct FileProgress {
 
 struct FileRunControl {
   // Called now and then from the thread doing the work (not for every line).
-  std::function<void(const FileProgress&)> onProgress;
+  std::function<void(const FileRunProgress&)> onProgress;
   // Looked at between lines; once set, the file is abandoned and the result
   // says cancelled (a file replaced in place is left exactly as it was).
   const CancellationToken* cancel = nullptr;

@@ -19,7 +19,8 @@ std::string UpperExtension(const std::filesystem::path& path) {
 
 }  // namespace
 
-FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, PointTransform& transform) {
+FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, PointTransform& transform,
+                                        const FileRunControl& control) {
   FileTransformResult result;
   const bool degrees = transform.ResultInDegrees();
   CoordinateLine record;
@@ -29,6 +30,10 @@ FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, Po
   bool writeOk = true;
   ReadStatus status;
   while (writeOk && (status = reader.Next(line)) == ReadStatus::Line) {
+    if (control.Cancelled()) {
+      result.cancelled = true;
+      return result;
+    }
     if (RewriteCoordinateLine(line.text, transform, degrees, record, rewritten, tally)) {
       writeOk = sink.Write(rewritten);
     } else {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/PointTransform.h"
+#include "files/FileRunControl.h"
 #include "files/FileStreams.h"
 #include "files/FileTransformResult.h"
 #include "files/LineReader.h"
@@ -24,7 +25,9 @@ FileTransformResult TransformTextFile(const std::filesystem::path& source,
                                       PointTransform& transform);
 
 // The same over streams (ok false with the error text when reading or writing failed).
-FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, PointTransform& transform);
+// `control` may ask to stop between two lines: the result then says cancelled.
+FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, PointTransform& transform,
+                                        const FileRunControl& control = {});
 
 // Pair 1 of the first line that holds a complete pair, as read; nothing when no
 // line has one or the file cannot be read.

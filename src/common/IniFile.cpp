@@ -1,6 +1,5 @@
 #include "common/IniFile.h"
 
-#include <QString>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/CaseFolding.h"
 #include "common/FileHelpers.h"
 #include "common/TextEncoding.h"
 
@@ -75,9 +75,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
       if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
     if (ascii) return false;
   }
-  return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-             .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
-                      Qt::CaseInsensitive) == 0;
+  return LowerCaseUtf8(a) == LowerCaseUtf8(b);
 }
 
 // ---- IniDocument ---------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "common/Log.h"
 
-#include <QDateTime>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -17,6 +17,8 @@ constexpr const char* kLogExtension = ".log";
 constexpr const char* kHeaderSuffix = "  logfile";
 constexpr const char* kSeparatorEntry = "*******************";
 constexpr const char* kStartEntry = "Uruchomiono program ";
+constexpr const char* kTimestampFormat = "%Y-%m-%d %H:%M:%S";
+constexpr std::size_t kTimestampBufferSize = 32;
 
 struct LogState {
   bool enabled = false;
@@ -40,7 +42,12 @@ void AppendLine(const std::string& line) {
 }  // namespace
 
 std::string LogTimestamp() {
-  return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[kTimestampBufferSize] = {};
+  std::strftime(text, sizeof text, kTimestampFormat, &local);
+  return text;
 }
 
 void StartLog(const std::string& applicationTitle) {

@@ -2,7 +2,7 @@
 
 #include "common/DialogTexts.h"
 #include "common/Messages.h"
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 namespace velmora {
 namespace {

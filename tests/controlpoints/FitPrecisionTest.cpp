@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/Numbers.h"
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "controlpoints/ControlPointFit.h"
 #include "controlpoints/ControlPointTable.h"
 #include "controlpoints/Helmert.h"

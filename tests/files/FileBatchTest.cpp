@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FakeTransforms.h"
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "files/FileBatch.h"
 #include "files/FileReplacement.h"
 #include "support/TestFolders.h"

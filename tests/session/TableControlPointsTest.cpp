@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "controlpoints/ControlPointTable.h"
 #include "session/TransformationSession.h"
 #include "systems/Catalogue.h"

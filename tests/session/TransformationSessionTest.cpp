@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "session/GlobalCorrections.h"
 #include "session/TransformationSummary.h"
 #include "support/TestFolders.h"

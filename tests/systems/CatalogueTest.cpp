@@ -10,7 +10,7 @@
 
 #include "common/Messages.h"
 #include "common/ProgramPaths.h"
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestFolders.h"
 
 namespace fs = std::filesystem;

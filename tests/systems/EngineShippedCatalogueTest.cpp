@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "systems/Catalogue.h"
 #include "systems/Engine.h"
 

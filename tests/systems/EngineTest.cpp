@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestFolders.h"
 #include "systems/Catalogue.h"
 #include "systems/Corrections1965.h"

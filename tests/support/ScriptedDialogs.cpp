@@ -1,4 +1,4 @@
-#include "common/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include "common/DialogTexts.h"
 

@@ -1,4 +1,4 @@
-#include "common/RunProgram.h"
+#include "platform/RunProgram.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -59,8 +59,9 @@ void Engine(benchmark::State& state, const char* source, const char* target) {
   SilentDialogs dialogs;
   velmora::Catalogue catalogue(&dialogs);
   catalogue.UseCatalogueFile(std::string(VELMORA_SOURCE_DATA) + "/proj.txt");
-  velmora::TransformationEngine engine(catalogue, dialogs);
-  if (!engine.PrepareSystems(source, target, false)) {
+  velmora::CorrectionTableSet corrections;
+  velmora::TransformationEngine engine(corrections);
+  if (!velmora::PrepareBetweenSystems(engine, catalogue, source, target, false)) {
     state.SkipWithError("preparation failed");
     return;
   }

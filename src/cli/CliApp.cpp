@@ -10,6 +10,7 @@
 #include "cli/ConsoleDialogs.h"
 #include "cli/StandardStreams.h"
 #include "common/ProgramIdentity.h"
+#include "session/Workspace.h"
 #include "systems/Catalogue.h"
 
 namespace velmora {
@@ -75,6 +76,13 @@ std::string CliUsageText() {
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            bool errIsTerminal) {
+  ConsoleDialogs dialogs(err);
+  Workspace workspace(dialogs);
+  return RunCli(workspace, dialogs, args, out, err, errIsTerminal);
+}
+
+int RunCli(Workspace& workspace, ConsoleDialogs& dialogs, const std::vector<std::string>& args,
+           std::ostream& out, std::ostream& err, bool errIsTerminal) {
   std::string cataloguePath;
   bool catalogueGiven = false;
   std::size_t i = 0;
@@ -117,11 +125,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
 
-  ConsoleDialogs dialogs(err);
-  Catalogue& catalogue = ProgramCatalogue();
-  catalogue.SetDialogs(&dialogs);
+  Catalogue& catalogue = workspace.SystemCatalogue();
   catalogue.UseCatalogueFile(cataloguePath);
-  CliContext context{std::move(commandArgs), out, err, catalogue, dialogs, errIsTerminal};
+  CliContext context{std::move(commandArgs), out,    err, workspace, catalogue,
+                     dialogs,                errIsTerminal};
 
   int status = kExitFailure;
   std::error_code ec;
@@ -131,7 +138,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   } else {
     status = command->run(context);
   }
-  catalogue.SetDialogs(nullptr);
   return CheckOutput(out, err, &dialogs, status);
 }
 

@@ -11,6 +11,7 @@ namespace velmora {
 
 class Catalogue;
 class ConsoleDialogs;
+class Workspace;
 
 // Exit codes of the tool.
 inline constexpr int kExitSuccess = 0;
@@ -20,12 +21,13 @@ inline constexpr int kExitUsage = 2;    // the command line is wrong; usage on s
 inline constexpr std::string_view kToolName = "velmora-cli";
 
 // What a command gets: its own arguments (after the command name) and the
-// program-wide services, already set up from the global options.
+// program's workspace, already set up from the global options.
 struct CliContext {
   std::vector<std::string> args;
   std::ostream& out;
   std::ostream& err;
-  Catalogue& catalogue;
+  Workspace& workspace;
+  Catalogue& catalogue;  // the workspace's
   ConsoleDialogs& dialogs;
   bool errIsTerminal = false;  // the error stream is a terminal: long runs show progress
 };

@@ -1,13 +1,6 @@
 #include "cli/Selection.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
-
-#include "cli/ConsoleDialogs.h"
-#include "controlpoints/ControlPointTable.h"
-#include "session/GlobalCorrections.h"
-#include "systems/Catalogue.h"
+#include "session/Workspace.h"
 
 namespace velmora {
 
@@ -23,12 +16,6 @@ const char* const kSelectionHelp =
     "      export: a header line, then Numer p.;Xp;Yp;Numer w.;Xw;Yw;...);\n"
     "      METHOD: helmert | affine | bisquared | bicubic | bilinear;\n"
     "      --hausbrandt adds the Hausbrandt corrections\n";
-
-std::optional<int> KindOfMethodName(std::string_view name) {
-  const auto found = std::find(kMethodNames.begin(), kMethodNames.end(), name);
-  if (found == kMethodNames.end()) return std::nullopt;
-  return kKindHelmert + static_cast<int>(found - kMethodNames.begin());
-}
 
 std::optional<std::string> ReadSelection(const CommandOptions& options, CliSelection& selection,
                                          bool controlPointsOnly) {
@@ -61,51 +48,24 @@ std::optional<std::string> ReadSelection(const CommandOptions& options, CliSelec
   return std::nullopt;
 }
 
-SelectionSession::SelectionSession(CliContext& context)
-    : context_(context),
-      table_(MakeCalGrd()),
-      controlPoints_(table_, fit_),
-      session_(&ProgramSession(context.dialogs)) {
-  session_->SetControlPoints(&controlPoints_);
-}
-
-SelectionSession::~SelectionSession() { session_->SetControlPoints(nullptr); }
-
-bool SelectionSession::CheckSystemName(const std::string& name) {
-  const std::vector<std::string> names = context_.catalogue.ListSystemNames();
-  if (std::find(names.begin(), names.end(), name) != names.end()) return true;
-  context_.dialogs.ShowError("Układu współrzędnych \"" + name +
-                             "\" nie ma w pliku definicji układów współrzędnych: " +
-                             context_.catalogue.CatalogueFilePath());
-  return false;
-}
+SelectionSession::SelectionSession(CliContext& context) : context_(context) {}
 
 bool SelectionSession::Load(const CliSelection& selection) {
   selection_ = selection;
   if (IsControlPointKind(selection.settings.kind)) {
-    const std::filesystem::path file = selection.controlPointsFile;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-      context_.dialogs.ShowError("Nie znaleziono pliku punktów dostosowania: " + file.string());
-      return false;
-    }
-    // As "Import CSV...": the first line is a header, rows replaced from row 1.
-    if (!table_.ImportCsv(file, false, true)) {
-      context_.dialogs.ShowError("Nie można odczytać pliku punktów dostosowania: " + file.string());
-      return false;
-    }
-    return true;
+    return context_.workspace.LoadControlPoints(selection.controlPointsFile);
   }
-  if (!RequireCatalogue(context_)) return false;
-  return CheckSystemName(selection.settings.sourceName) &&
-         CheckSystemName(selection.settings.targetName);
+  return RequireCatalogue(context_) &&
+         context_.workspace.CheckSystemNames(selection.settings.sourceName,
+                                             selection.settings.targetName);
 }
 
-bool SelectionSession::Prepare() {
-  TransformationSettings settings = selection_.settings;
-  settings.globalCorrections =
-      settings.globalCorrections && GlobalCorrectionsApply(settings.sourceName, settings.targetName);
-  return session_->PrepareTransformation(settings);
+bool SelectionSession::Prepare() { return context_.workspace.Prepare(selection_.settings); }
+
+TransformationSession& SelectionSession::Session() { return context_.workspace.Session(); }
+
+const ZmGridModel& SelectionSession::Table() const {
+  return context_.workspace.ControlPointTable();
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/Numbers.h"
+#include "common/UserMessage.h"
 #include "controlpoints/ControlPointTable.h"
 #include "controlpoints/GeneralFormat.h"
 #include "controlpoints/Helmert.h"
@@ -142,21 +143,44 @@ std::string RepeatedPointsText(int distinct, int minimum) {
          std::to_string(minimum) + ").";
 }
 
+ExtentWindow ControlPointFit::SourceBounds() const {
+  if (!valid_ || points_.empty()) return {};
+  ExtentWindow box{static_cast<double>(points_.front().Xp), static_cast<double>(points_.front().Yp),
+                   static_cast<double>(points_.front().Xp), static_cast<double>(points_.front().Yp)};
+  for (const ControlPoint& p : points_) {
+    box.xmin = std::min(box.xmin, static_cast<double>(p.Xp));
+    box.ymin = std::min(box.ymin, static_cast<double>(p.Yp));
+    box.xmax = std::max(box.xmax, static_cast<double>(p.Xp));
+    box.ymax = std::max(box.ymax, static_cast<double>(p.Yp));
+  }
+  return box;
+}
+
 bool ControlPointFit::FitControlPoints(ZmGridModel& table, FitMethod method, bool hausbrandt,
                                        UserDialogs& dialogs) {
+  const StepResult result = Fit(table, method, hausbrandt);
+  ShowMessages(dialogs, result.messages);
+  return result.ok;
+}
+
+StepResult ControlPointFit::Fit(ZmGridModel& table, FitMethod method, bool hausbrandt) {
+  StepResult result;
+  const auto warn = [&result](std::string text) {
+    result.Add(MessageIcon::Warning, kFitWarningKey, std::move(text));
+  };
   const FitMethodInfo& info = MethodInfo(method);
   const std::vector<int> rows = UsedRows(table);
   const int n = static_cast<int>(rows.size());
   if (n < info.minimumPoints) {
-    dialogs.ShowWarning(TooFewPointsText(info.minimumPoints));
-    return false;
+    warn(TooFewPointsText(info.minimumPoints));
+    return result;
   }
   if (n > kMaxControlPoints) {
-    dialogs.ShowWarning(TooManyPointsText(n));
-    return false;
+    warn(TooManyPointsText(n));
+    return result;
   }
   if (hausbrandt && n == info.minimumPoints) {
-    dialogs.ShowWarning(kTooFewForHausbrandtText);
+    warn(kTooFewForHausbrandtText);
     hausbrandt = false;
   }
 
@@ -170,16 +194,16 @@ bool ControlPointFit::FitControlPoints(ZmGridModel& table, FitMethod method, boo
     p.Yw = ParseNumber(table.Cell(kColYw, row));
     for (long double value : {p.Xp, p.Yp, p.Xw, p.Yw}) {
       if (!(std::fabs(value) <= kLargestCoordinate)) {
-        dialogs.ShowWarning(InvalidCoordinateText(row));
-        return false;
+        warn(InvalidCoordinateText(row));
+        return result;
       }
     }
     points.push_back(p);
   }
   const int distinct = DistinctSourcePositions(points);
   if (distinct < info.minimumPoints) {
-    dialogs.ShowWarning(RepeatedPointsText(distinct, info.minimumPoints));
-    return false;
+    warn(RepeatedPointsText(distinct, info.minimumPoints));
+    return result;
   }
 
   FitParameters fit;
@@ -189,8 +213,8 @@ bool ControlPointFit::FitControlPoints(ZmGridModel& table, FitMethod method, boo
   if (method == FitMethod::Helmert) {
     const HelmertResult helmert = FitHelmert(points);
     if (!helmert.ok) {
-      dialogs.ShowWarning(RepeatedPointsText(distinct, info.minimumPoints));
-      return false;
+      warn(RepeatedPointsText(distinct, info.minimumPoints));
+      return result;
     }
     fit.mXp = helmert.mXp;
     fit.mYp = helmert.mYp;
@@ -206,9 +230,9 @@ bool ControlPointFit::FitControlPoints(ZmGridModel& table, FitMethod method, boo
     const long double step = SourceCoordinateStep(table, rows);
     PolynomialSolution solution = SolveByHouseholder(points, info.termCount, centroids, step);
     if (!solution.ok) {
-      dialogs.ShowWarning(SourcePointsCollinear(points, step) ? kCollinearPointsText
+      warn(SourcePointsCollinear(points, step) ? kCollinearPointsText
                                                               : kDegeneratePointsText);
-      return false;
+      return result;
     }
     if (Solver == PolynomialSolver::NormalEquations ||
         (Solver == PolynomialSolver::ByMethod && !NeedsHouseholderSolution(method))) {
@@ -247,7 +271,8 @@ bool ControlPointFit::FitControlPoints(ZmGridModel& table, FitMethod method, boo
   }
   parameters_.FitSummary = BuildSummary();
   if (OnFitted) OnFitted();
-  return true;
+  result.ok = true;
+  return result;
 }
 
 void ControlPointFit::ApplyWithoutCorrection(long double x, long double y, long double& xOut,

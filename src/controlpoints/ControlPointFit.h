@@ -9,6 +9,7 @@
 
 #include "common/PointTransform.h"
 #include "common/UserDialogs.h"
+#include "common/UserMessage.h"
 #include "controlpoints/ControlPoint.h"
 #include "controlpoints/FitMethod.h"
 #include "controlpoints/PolynomialFit.h"
@@ -56,8 +57,16 @@ class ControlPointFit {
   // "Xw"; only marked ones when any row is marked), writes the residual
   // columns and builds the summary. On false (too few, too many or degenerate
   // points, after a warning) the previous fit stays and the table is unchanged.
+  // The warnings come back in the result (a warning about the Hausbrandt
+  // corrections may come with a fit that succeeded).
+  StepResult Fit(ZmGridModel& table, FitMethod method, bool hausbrandt);
+  // The same, showing the warnings through `dialogs`.
   bool FitControlPoints(ZmGridModel& table, FitMethod method, bool hausbrandt,
                         UserDialogs& dialogs);
+
+  // The smallest box holding the source coordinates (Xp, Yp) of the points
+  // the latest fit used; empty before a fit.
+  ExtentWindow SourceBounds() const;
 
   // The fitted transformation, then the Hausbrandt correction when it is on.
   // A non-finite result gives (0, 0) and ok false.
@@ -83,6 +92,9 @@ class ControlPointFit {
   std::vector<ControlPoint> points_;
   bool valid_ = false;
 };
+
+// The key of every warning a fit hands back.
+inline constexpr const char* kFitWarningKey = "ControlPointFitWarning";
 
 // Texts of the warnings a fit shows.
 std::string TooFewPointsText(int minimum);

@@ -1,26 +1,36 @@
 #include "session/TableControlPoints.h"
 
-#include "common/Numbers.h"
-#include "controlpoints/ControlPointTable.h"
 #include "controlpoints/FitMethod.h"
 
 namespace velmora {
 namespace {
 
-// The first data row of the table (row 0 is the header).
-constexpr int kFirstDataRow = 1;
+// A fit taken out of the table: applies the parameters it was copied with.
+class FrozenFit : public ControlPointTransformation {
+ public:
+  explicit FrozenFit(const ControlPointFit& fit) : fit_(fit) { fit_.OnFitted = nullptr; }
+
+  StepResult FitControlPoints(int, bool) override { return StepResult{}; }
+  ExtentWindow SourceBounds() const override { return fit_.SourceBounds(); }
+  TransformedPoint ApplyFit(double X, double Y) const override {
+    if (!fit_.IsValid()) return TransformedPoint{};
+    return fit_.ApplyFit(X, Y);
+  }
+  std::string FitSummary() const override { return fit_.FitSummary(); }
+  std::unique_ptr<ControlPointTransformation> Copy() const override {
+    return std::make_unique<FrozenFit>(fit_);
+  }
+
+ private:
+  ControlPointFit fit_;
+};
 
 }  // namespace
 
-void TableControlPoints::FirstControlPoint(double& X, double& Y) const {
-  X = static_cast<double>(ParseNumber(table_->Cell(kColXp, kFirstDataRow)));
-  Y = static_cast<double>(ParseNumber(table_->Cell(kColYp, kFirstDataRow)));
-}
-
-bool TableControlPoints::FitControlPoints(int method, bool hausbrandt, UserDialogs& dialogs) {
+StepResult TableControlPoints::FitControlPoints(int method, bool hausbrandt) {
   const auto fitMethod = FitMethodFromKind(method);
-  if (!fitMethod) return false;
-  return fit_->FitControlPoints(*table_, *fitMethod, hausbrandt, dialogs);
+  if (!fitMethod) return StepResult{};
+  return fit_->Fit(*table_, *fitMethod, hausbrandt);
 }
 
 TransformedPoint TableControlPoints::ApplyFit(double X, double Y) const {
@@ -29,5 +39,9 @@ TransformedPoint TableControlPoints::ApplyFit(double X, double Y) const {
 }
 
 std::string TableControlPoints::FitSummary() const { return fit_->FitSummary(); }
+
+std::unique_ptr<ControlPointTransformation> TableControlPoints::Copy() const {
+  return std::make_unique<FrozenFit>(*fit_);
+}
 
 }  // namespace velmora

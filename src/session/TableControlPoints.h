@@ -12,10 +12,11 @@ class TableControlPoints : public ControlPointTransformation {
   // Both are used by reference and must outlive this object.
   TableControlPoints(ZmGridModel& table, ControlPointFit& fit) : table_(&table), fit_(&fit) {}
 
-  void FirstControlPoint(double& X, double& Y) const override;
-  bool FitControlPoints(int method, bool hausbrandt, UserDialogs& dialogs) override;
+  StepResult FitControlPoints(int method, bool hausbrandt) override;
+  ExtentWindow SourceBounds() const override { return fit_->SourceBounds(); }
   TransformedPoint ApplyFit(double X, double Y) const override;
   std::string FitSummary() const override;
+  std::unique_ptr<ControlPointTransformation> Copy() const override;
 
  private:
   ZmGridModel* table_;

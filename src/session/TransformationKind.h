@@ -1,7 +1,12 @@
 #pragma once
 // The kind of transformation chosen on the main window ("Rodzaj
 // transformacji"), as one code: 0 between coordinate systems, 1 to 5 the
-// control-point methods.
+// control-point methods. The table below is the one place that joins a code,
+// its method and the method's name on the command line.
+#include <array>
+#include <optional>
+#include <string_view>
+
 namespace velmora {
 
 inline constexpr int kKindBetweenSystems = 0;
@@ -18,6 +23,26 @@ inline constexpr bool IsValidKind(int kind) {
 // Codes 1 to 5: fitted to the control points of the point table.
 inline constexpr bool IsControlPointKind(int kind) {
   return kind >= kKindHelmert && kind <= kKindBilinear;
+}
+
+struct ControlPointKind {
+  int code;                     // 1..5, also the FitMethod value
+  std::string_view methodName;  // METHOD of the command line
+};
+
+inline constexpr std::array<ControlPointKind, 5> kControlPointKinds{{
+    {kKindHelmert, "helmert"},
+    {kKindAffine, "affine"},
+    {kKindBisquared, "bisquared"},
+    {kKindBicubic, "bicubic"},
+    {kKindBilinear, "bilinear"},
+}};
+
+// The kind code (1..5) of a method name; nothing for an unknown name.
+inline constexpr std::optional<int> KindOfMethodName(std::string_view name) {
+  for (const ControlPointKind& kind : kControlPointKinds)
+    if (kind.methodName == name) return kind.code;
+  return std::nullopt;
 }
 
 }  // namespace velmora

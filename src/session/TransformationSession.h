@@ -3,6 +3,7 @@
 // command-line tool: PrepareTransformation once before a piece of work, then
 // TransformPoint for every point. Between systems it drives the engine; with
 // control points it hands over to the control-point fit.
+#include <memory>
 #include <string>
 
 #include "common/PointTransform.h"
@@ -25,7 +26,8 @@ struct TransformationSettings {
 };
 
 inline constexpr const char* kInvalidSystemsText = "Nieprawidłowe określenie układów";
-// Half the side of the extent window around the first control point.
+// How far the extent window of a control-point kind reaches beyond the box of
+// the control points the fit used, on every side.
 inline constexpr double kControlPointWindowMargin = 10000;
 // Decimals of results: projected coordinates, and latitude/longitude in degrees.
 inline constexpr int kProjectedDecimals = 3;
@@ -35,18 +37,23 @@ class TransformationSession : public PointTransform {
  public:
   TransformationSession(TransformationEngine& engine, Catalogue& catalogue, UserDialogs& dialogs);
 
-  void SetDialogs(UserDialogs& dialogs) { dialogs_ = &dialogs; }
-
   // The control-point fit used for kinds 1..5 (none: those kinds fail).
   void SetControlPoints(ControlPointTransformation* controlPoints) {
     controlPoints_ = controlPoints;
   }
 
-  // Prepares a piece of work. Clears ResultInDegrees and the summary, sets
-  // the extent window, then fits the control points (kinds 1..5) or prepares
-  // the engine between the two systems; on a failure between systems shows
-  // "Nieprawidłowe określenie układów" as an error box. True when prepared.
+  // Prepares a piece of work. Clears ResultInDegrees and the summary, then
+  // fits the control points (kinds 1..5) or reads the catalogue once and
+  // prepares the engine between the two systems, and sets the extent window
+  // and the target area. Shows the messages of the fit or of the engine; on
+  // a failure between systems then "Nieprawidłowe określenie układów" as an
+  // error box. True when prepared.
   bool PrepareTransformation(const TransformationSettings& settings);
+
+  // The prepared transformation on its own (its own PROJ objects, a copy of
+  // the fit): a point service or a background run uses it while this session
+  // is prepared again. Null when nothing is prepared.
+  std::unique_ptr<PointTransform> Freeze() const;
 
   // One point (X northing/latitude, Y easting/longitude). A point that cannot
   // be transformed (not prepared, an arithmetic fault, a non-finite result,
@@ -55,6 +62,9 @@ class TransformationSession : public PointTransform {
 
   // PointTransform.
   ExtentWindow Window() const override { return window_; }
+  // The target system's catalogue extent (empty for control points and for a
+  // system without one).
+  ExtentWindow TargetArea() const override { return targetArea_; }
   bool ResultInDegrees() const override { return resultInDegrees_; }
   TransformedPoint Transform(double x, double y) override { return TransformPoint(x, y); }
 
@@ -79,10 +89,8 @@ class TransformationSession : public PointTransform {
   int kind_ = kKindBetweenSystems;
   bool resultInDegrees_ = false;
   ExtentWindow window_;
+  ExtentWindow targetArea_;
   std::string summary_;
 };
-
-// The program-wide session on the program-wide engine and catalogue.
-TransformationSession& ProgramSession(UserDialogs& dialogs);
 
 }  // namespace velmora

@@ -12,9 +12,6 @@
 namespace velmora {
 namespace {
 
-// The suffix that selects the ETRF89 variant of a 2000 or 1992 system.
-constexpr std::string_view kEtrf89NameSuffix = " ETRF89";
-
 constexpr long double kDegree = std::numbers::pi_v<long double> / 180.0L;
 
 struct SystemRow {
@@ -27,30 +24,30 @@ struct SystemRow {
   long double centreNorthing;  // stereographic only
 };
 
-// The official definitions of the built-in systems. "1965/5" keeps the
-// decimal meridian 18.95833333 it has always been computed with (not the
-// exact 18°57′30″).
+// The official definitions of the built-in systems, in the order of the
+// shipped catalogue. "1965/5" keeps the decimal meridian 18.95833333 it has
+// always been computed with (not the exact 18°57′30″).
 constexpr std::array<SystemRow, 17> kSystems = {{
     {"2000/5", 15, 5500000, 0, 0.999923L, 0, 0},
     {"2000/6", 18, 6500000, 0, 0.999923L, 0, 0},
     {"2000/7", 21, 7500000, 0, 0.999923L, 0, 0},
     {"2000/8", 24, 8500000, 0, 0.999923L, 0, 0},
-    {"1992", 19, 500000, -5300000, 0.9993L, 0, 0},
-    {"1942/15", 15, 5500000, 0, 1, 0, 0},
-    {"1942/18", 18, 6500000, 0, 1, 0, 0},
-    {"1942/21", 21, 7500000, 0, 1, 0, 0},
-    {"1942/24", 24, 8500000, 0, 1, 0, 0},
-    {"1942/15(6)", 15, 3500000, 0, 1, 0, 0},
-    {"1942/21(6)", 21, 4500000, 0, 1, 0, 0},
-    {"1965/5", 18.95833333L, 237000, -4700000, 0.999983L, 0, 0},
     {"1965/1", 21 + 5 / 60.0L, 4637000, 5467000, 0.9998L, 6382390.1649837L, 5610467.5770417L},
     {"1965/2", 21 + 30 / 60.0L + 10 / 3600.0L, 4603000, 5806000, 0.9998L, 6384119.4273046L,
      5874939.874115L},
     {"1965/3", 17 + 30 / 3600.0L, 3501000, 5999000, 0.9998L, 6384536.7935655L, 5939644.7701117L},
     {"1965/4", 16 + 40 / 60.0L + 20 / 3600.0L, 3703000, 5627000, 0.9998L, 6383155.1651299L,
      5726819.6678288L},
+    {"1965/5", 18.95833333L, 237000, -4700000, 0.999983L, 0, 0},
+    {"1992", 19, 500000, -5300000, 0.9993L, 0, 0},
     {"GUGiK-80", 19 + 10 / 60.0L, 500000, 500000, 0.9997142857L, 6383515.6754446L,
      5781989.9020447L},
+    {"1942/15", 15, 5500000, 0, 1, 0, 0},
+    {"1942/18", 18, 6500000, 0, 1, 0, 0},
+    {"1942/21", 21, 7500000, 0, 1, 0, 0},
+    {"1942/24", 24, 8500000, 0, 1, 0, 0},
+    {"1942/15(6)", 15, 3500000, 0, 1, 0, 0},
+    {"1942/21(6)", 21, 4500000, 0, 1, 0, 0},
 }};
 
 // Direction codes of the 1965 correction polynomials.
@@ -67,16 +64,39 @@ std::string RemoveAll(std::string text, std::string_view part) {
   return text;
 }
 
+const CorrectionTables& TablesOf(const BuiltInParameters& system) {
+  return system.Tables1965 != nullptr ? *system.Tables1965 : CompiledCorrectionTables();
+}
+
 }  // namespace
+
+bool IsBuiltInSystem(std::string_view name) {
+  const std::string plain = RemoveAll(std::string(name), kEtrf89Suffix);
+  for (const SystemRow& row : kSystems) {
+    if (row.name == plain) return true;
+  }
+  return false;
+}
+
+bool Names1965System(std::string_view name) { return name.find(k1965Marker) != std::string::npos; }
+
+const std::vector<std::string>& BuiltInSystemNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const SystemRow& row : kSystems) list.emplace_back(row.name);
+    return list;
+  }();
+  return names;
+}
 
 bool LoadBuiltInSystem(const std::string& name, bool correctionsWanted, BuiltInParameters& out) {
   FrameCode frame = FrameCode::Pulkovo42;
   std::string key = name;
   if (name.starts_with("2000/") || name.starts_with("1992")) {
     frame = FrameCode::Pl1992;
-    if (name.find(kEtrf89NameSuffix) != std::string::npos) {
+    if (name.find(kEtrf89Suffix) != std::string::npos) {
       frame = FrameCode::Etrf89;
-      key = RemoveAll(name, kEtrf89NameSuffix);
+      key = RemoveAll(name, kEtrf89Suffix);
     }
   }
   for (const SystemRow& row : kSystems) {
@@ -91,7 +111,7 @@ bool LoadBuiltInSystem(const std::string& name, bool correctionsWanted, BuiltInP
     out.CentreNorthing = row.centreNorthing;
     out.Frame = frame;
     out.Ellipsoid = FrameEllipsoid(frame);
-    const bool is1965 = name.find("1965") != std::string::npos;
+    const bool is1965 = Names1965System(name);
     out.Corrections1965 = is1965 && correctionsWanted;
     if (is1965 && name.size() > kZoneDigitIndex) {
       const char digit = name[kZoneDigitIndex];
@@ -150,7 +170,8 @@ void BuiltInChain(const BuiltInParameters& source, const BuiltInParameters& targ
                   double& Y) {
   long double x = X;
   long double y = Y;
-  if (source.Corrections1965) Correct1965(source.Zone1965, kPublishedToComputed, x, y);
+  if (source.Corrections1965)
+    Correct1965(TablesOf(source), source.Zone1965, kPublishedToComputed, x, y);
   Latitude phi;
   long double lambda = 0;
   InverseToRadians(source, x, y, phi, lambda);
@@ -164,7 +185,8 @@ void BuiltInChain(const BuiltInParameters& source, const BuiltInParameters& targ
     GeocentricToGeodetic(target.Ellipsoid.a, target.Ellipsoid.e, gx, gy, gz, phi, lambda, height);
   }
   ForwardFromRadians(target, phi, lambda, x, y);
-  if (target.Corrections1965) Correct1965(target.Zone1965, kComputedToPublished, x, y);
+  if (target.Corrections1965)
+    Correct1965(TablesOf(target), target.Zone1965, kComputedToPublished, x, y);
   X = static_cast<double>(x);
   Y = static_cast<double>(y);
 }

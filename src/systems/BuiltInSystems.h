@@ -5,11 +5,29 @@
 // optionally wrapped by the 1965 correction polynomials. Extended precision
 // inside; doubles at the boundary.
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "systems/Corrections1965.h"
 #include "systems/Ellipsoids.h"
 #include "systems/FrameShifts.h"
 
 namespace velmora {
+
+// The suffix that selects the ETRF89 frame variant of a 2000 or 1992 system.
+inline constexpr std::string_view kEtrf89Suffix = " ETRF89";
+// The part of a name that marks a 1965 system ("1965/3").
+inline constexpr std::string_view k1965Marker = "1965";
+
+// True when `name`, with every " ETRF89" removed, is one of the seventeen
+// systems the program computes with its own formulas (case-sensitive).
+bool IsBuiltInSystem(std::string_view name);
+
+// True when `name` contains the 1965 marker.
+bool Names1965System(std::string_view name);
+
+// The seventeen built-in names, in the order of the shipped catalogue.
+const std::vector<std::string>& BuiltInSystemNames();
 
 struct BuiltInParameters {
   long double CentralMeridian = 0;  // λ0, degrees
@@ -22,6 +40,9 @@ struct BuiltInParameters {
   FrameCode Frame = FrameCode::Pl1992;
   bool Corrections1965 = false;           // apply the 1965 correction polynomials at this end
   int Zone1965 = 0;                       // their zone, 1..5 (0 for other systems)
+  // The correction tables in use (null: the compiled ones); the owner of the
+  // tables keeps them alive as long as these parameters are used.
+  const CorrectionTables* Tables1965 = nullptr;
   EllipsoidConstants Ellipsoid = kGrs80;  // the ellipsoid of Frame
 };
 

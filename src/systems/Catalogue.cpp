@@ -1,6 +1,7 @@
 #include "systems/Catalogue.h"
 
-#include <array>
+#include <algorithm>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,12 +32,6 @@ constexpr int kOptionsField = 8;
 constexpr int kListedFieldCount = kDefinitionField;
 
 constexpr char kDisabledMark = '#';
-
-constexpr std::array<const char*, 17> kBuiltInNames = {
-    "2000/5",  "2000/6",  "2000/7",  "2000/8",  "1965/1",     "1965/2",
-    "1965/3",  "1965/4",  "1965/5",  "1992",    "GUGiK-80",   "1942/15",
-    "1942/18", "1942/21", "1942/24", "1942/15(6)", "1942/21(6)",
-};
 
 // The fields of one line up to the options (later fields are never needed).
 // fields.size() is the field count as long as it is below kOptionsField + 1.
@@ -72,6 +67,61 @@ std::vector<std::string> SplitLines(const std::string& text) {
     if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
   return lines;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// A number as the catalogue writes it: an optional sign, digits with at most
+// one decimal point or comma, an optional exponent.
+bool IsNumberText(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - start;
+  };
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::size_t mantissa = digits();
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
+// Warning texts.
+constexpr const char* kLineWord = "wiersz";
+constexpr char kQuote = '"';
+constexpr const char* kUnclosedQuoteText = "niezamknięty cudzysłów";
+constexpr const char* kNoUsableSystemText =
+    ": plik nie zawiera żadnej poprawnej definicji układu współrzędnych";
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string TooFewFieldsText(std::string_view name, std::size_t count) {
+  return "układ " + Quoted(name) + " ma za mało pól (" + std::to_string(count) +
+         ", potrzeba co najmniej " + std::to_string(kListedFieldCount) + ")";
+}
+
+std::string NotANumberText(std::string_view name, std::string_view value) {
+  return "zasięg układu " + Quoted(name) + " nie jest liczbą: " + Quoted(value);
+}
+
+std::string RepeatedNameText(std::string_view name, int firstLine) {
+  return "układ " + Quoted(name) + " występuje ponownie (pierwszy raz w wierszu " +
+         std::to_string(firstLine) + ")";
 }
 
 bool IsCatalogueFile(const fs::path& path) {
@@ -129,18 +179,113 @@ bool CopyOver(const fs::path& source, const fs::path& target) {
 
 }  // namespace
 
-bool IsBuiltInSystem(std::string_view name) {
-  const std::string plain = ReplaceAll(name, kEtrf89Suffix, "");
-  for (const char* builtIn : kBuiltInNames) {
-    if (plain == builtIn) return true;
-  }
-  return false;
+CatalogueSnapshot CatalogueSnapshot::Unreadable(std::string filePath) {
+  CatalogueSnapshot snapshot;
+  snapshot.state_ = State::Unreadable;
+  snapshot.filePath_ = std::move(filePath);
+  return snapshot;
 }
 
-const std::vector<std::string>& BuiltInSystemNames() {
-  static const std::vector<std::string> names(kBuiltInNames.begin(), kBuiltInNames.end());
+CatalogueSnapshot::CatalogueSnapshot(std::string filePath, std::vector<std::string> lines)
+    : state_(State::Read), filePath_(std::move(filePath)) {
+  lines_.reserve(lines.size());
+  for (std::string& line : lines) {
+    std::vector<std::string> fields = LineFields(line);
+    lines_.push_back(Line{std::move(line), std::move(fields)});
+  }
+}
+
+std::vector<std::string> CatalogueSnapshot::ListSystemNames() const {
+  std::vector<std::string> names;
+  for (const Line& line : lines_) {
+    const std::string& name = Field(line.fields, kNameField);
+    if (IsEnabledName(name) && line.fields.size() >= kListedFieldCount) names.push_back(name);
+  }
   return names;
 }
+
+SystemExtent CatalogueSnapshot::GetSystemExtent(std::string_view name) const {
+  SystemExtent extent;
+  for (const Line& line : lines_) {
+    if (line.text.empty()) continue;
+    if (Field(line.fields, kNameField) != name) continue;
+    extent.xmin = NumberField(line.fields, kXminField);
+    extent.ymin = NumberField(line.fields, kYminField);
+    extent.xmax = NumberField(line.fields, kXmaxField);
+    extent.ymax = NumberField(line.fields, kYmaxField);
+    extent.found = extent.xmin != 0 || extent.ymin != 0 || extent.xmax != 0 || extent.ymax != 0;
+    break;
+  }
+  return extent;
+}
+
+std::string CatalogueSnapshot::FindSystemAt(double x, double y) const {
+  for (const Line& line : lines_) {
+    const std::string& name = Field(line.fields, kNameField);
+    if (!IsEnabledName(name)) continue;
+    if (NumberField(line.fields, kXminField) < x && x < NumberField(line.fields, kXmaxField) &&
+        NumberField(line.fields, kYminField) < y && y < NumberField(line.fields, kYmaxField)) {
+      return name;
+    }
+  }
+  return {};
+}
+
+SystemDefinitions CatalogueSnapshot::ReadSystemDefinitions(std::string_view sourceName,
+                                                           std::string_view targetName) const {
+  SystemDefinitions result;
+  for (const Line& line : lines_) {
+    if (line.fields.size() < kListedFieldCount) continue;
+    const std::string& name = Field(line.fields, kNameField);
+    // Definition and options always come from the same line.
+    if (name == sourceName) {
+      result.sourceDefinition = Field(line.fields, kDefinitionField);
+      result.sourceOptions = Field(line.fields, kOptionsField);
+    }
+    if (name == targetName) {
+      result.targetDefinition = Field(line.fields, kDefinitionField);
+      result.targetOptions = Field(line.fields, kOptionsField);
+    }
+    if (!result.sourceDefinition.empty() && !result.targetDefinition.empty()) break;
+  }
+  return result;
+}
+
+std::vector<CatalogueWarning> CatalogueSnapshot::Warnings() const {
+  std::vector<CatalogueWarning> warnings;
+  if (state_ != State::Read) return warnings;
+  const auto at = [&](int lineNumber, const std::string& text) {
+    warnings.push_back({lineNumber, filePath_ + ", " + kLineWord + " " +
+                                        std::to_string(lineNumber) + ": " + text});
+  };
+  std::map<std::string, int, std::less<>> firstLineOf;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    const int number = static_cast<int>(i) + 1;
+    const std::string& name = Field(line.fields, kNameField);
+    if (!IsEnabledName(name)) continue;  // blank, a comment or a disabled entry
+    if (std::count(line.text.begin(), line.text.end(), kQuote) % 2 != 0) {
+      at(number, kUnclosedQuoteText);
+      continue;
+    }
+    if (line.fields.size() < kListedFieldCount) {
+      at(number, TooFewFieldsText(name, line.fields.size()));
+      continue;
+    }
+    for (int field = kXminField; field <= kYmaxField; ++field) {
+      if (!IsNumberText(Field(line.fields, field))) {
+        at(number, NotANumberText(name, Field(line.fields, field)));
+        break;
+      }
+    }
+    const auto [first, isNew] = firstLineOf.emplace(name, number);
+    if (!isNew) at(number, RepeatedNameText(name, first->second));
+  }
+  if (ListSystemNames().empty()) warnings.push_back({0, filePath_ + kNoUsableSystemText});
+  return warnings;
+}
+
+void Catalogue::SetFileReader(CatalogueFileReader reader) { reader_ = std::move(reader); }
 
 void Catalogue::UseCatalogueFile(const std::string& path) {
   explicitFile_ = path;
@@ -182,79 +327,30 @@ std::string Catalogue::CatalogueFilePath() const {
 
 std::optional<std::vector<std::string>> Catalogue::ReadLines() {
   if (!FindCatalogueFolder()) return std::vector<std::string>();
-  std::ifstream in(CatalogueFilePath(), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return SplitLines(DecodeFileText(bytes));
+  const std::optional<std::string> bytes =
+      reader_ ? reader_(CatalogueFilePath()) : ReadWholeFile(CatalogueFilePath());
+  if (!bytes) return std::nullopt;
+  return SplitLines(DecodeFileText(*bytes));
 }
 
-std::vector<std::string> Catalogue::ListSystemNames() {
-  std::vector<std::string> names;
-  const auto lines = ReadLines();
-  if (!lines) return names;
-  for (const std::string& line : *lines) {
-    const auto fields = LineFields(line);
-    const std::string& name = Field(fields, kNameField);
-    if (IsEnabledName(name) && fields.size() >= kListedFieldCount) names.push_back(name);
-  }
-  return names;
+CatalogueSnapshot Catalogue::ReadSnapshot() {
+  if (!FindCatalogueFolder()) return CatalogueSnapshot();
+  auto lines = ReadLines();
+  if (!lines) return CatalogueSnapshot::Unreadable(CatalogueFilePath());
+  return CatalogueSnapshot(CatalogueFilePath(), std::move(*lines));
 }
+
+std::vector<std::string> Catalogue::ListSystemNames() { return ReadSnapshot().ListSystemNames(); }
 
 SystemExtent Catalogue::GetSystemExtent(std::string_view name) {
-  SystemExtent extent;
-  const auto lines = ReadLines();
-  if (!lines) return extent;
-  for (const std::string& line : *lines) {
-    if (line.empty()) continue;
-    const auto fields = LineFields(line);
-    if (Field(fields, kNameField) != name) continue;
-    extent.xmin = NumberField(fields, kXminField);
-    extent.ymin = NumberField(fields, kYminField);
-    extent.xmax = NumberField(fields, kXmaxField);
-    extent.ymax = NumberField(fields, kYmaxField);
-    extent.found = extent.xmin != 0 || extent.ymin != 0 || extent.xmax != 0 || extent.ymax != 0;
-    break;
-  }
-  return extent;
+  return ReadSnapshot().GetSystemExtent(name);
 }
 
-std::string Catalogue::FindSystemAt(double x, double y) {
-  const auto lines = ReadLines();
-  if (!lines) return {};
-  for (const std::string& line : *lines) {
-    const auto fields = LineFields(line);
-    const std::string& name = Field(fields, kNameField);
-    if (!IsEnabledName(name)) continue;
-    if (NumberField(fields, kXminField) < x && x < NumberField(fields, kXmaxField) &&
-        NumberField(fields, kYminField) < y && y < NumberField(fields, kYmaxField)) {
-      return name;
-    }
-  }
-  return {};
-}
+std::string Catalogue::FindSystemAt(double x, double y) { return ReadSnapshot().FindSystemAt(x, y); }
 
 SystemDefinitions Catalogue::ReadSystemDefinitions(std::string_view sourceName,
                                                    std::string_view targetName) {
-  SystemDefinitions result;
-  const auto lines = ReadLines();
-  if (!lines) return result;
-  for (const std::string& line : *lines) {
-    const auto fields = LineFields(line);
-    if (fields.size() < kListedFieldCount) continue;
-    const std::string& name = Field(fields, kNameField);
-    // Definition and options always come from the same line.
-    if (name == sourceName) {
-      result.sourceDefinition = Field(fields, kDefinitionField);
-      result.sourceOptions = Field(fields, kOptionsField);
-    }
-    if (name == targetName) {
-      result.targetDefinition = Field(fields, kDefinitionField);
-      result.targetOptions = Field(fields, kOptionsField);
-    }
-    if (!result.sourceDefinition.empty() && !result.targetDefinition.empty()) break;
-  }
-  return result;
+  return ReadSnapshot().ReadSystemDefinitions(sourceName, targetName);
 }
 
 CatalogueCopyResult Catalogue::EnsureUserCatalogueCopy(bool restoreDefaults) {
@@ -284,11 +380,6 @@ CatalogueCopyResult Catalogue::EnsureUserCatalogueCopy(bool restoreDefaults) {
   folder_ = userFolder;
   fileName_ = std::string(kCatalogueFileName);
   return CatalogueCopyResult::Copied;
-}
-
-Catalogue& ProgramCatalogue() {
-  static Catalogue catalogue;
-  return catalogue;
 }
 
 }  // namespace velmora

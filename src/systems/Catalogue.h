@@ -5,15 +5,21 @@
 // folder in which it was found: every operation opens the file, reads it from
 // the top and closes it again, so edits take effect at the next read.
 //
+// A CatalogueSnapshot is one reading of the file: a preparation reads it once
+// and answers every question of that preparation from it.
+//
 // Line layout (fields split by SplitFields without flags, numbered from 1):
 //   1 name ("#" first disables the entry), 2-5 extent, 6 EPSG code,
 //   7 PROJ definition, 8 options "name=value;..." (later fields ignored).
 // An entry is listed when its name does not begin with "#" and the line has
 // at least 7 fields.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "systems/BuiltInSystems.h"
 
 namespace velmora {
 
@@ -26,9 +32,6 @@ inline constexpr std::string_view kCatalogueSubfolder = "Zelmat/Common/Transf";
 
 // Below the program's folder (tried before the program's folder itself).
 inline constexpr std::string_view kProgramCatalogueSubfolder = "Transf";
-
-// The suffix that selects the ETRF89 frame variant of a 2000 or 1992 system.
-inline constexpr std::string_view kEtrf89Suffix = " ETRF89";
 
 // The name whose definition the engine fixes unless the catalogue gives one.
 inline constexpr std::string_view kGoogleProjectionName = "Google Projection";
@@ -62,12 +65,52 @@ enum class CatalogueCopyResult {
   Failed,       // the copy could not be made; the catalogue in use is unchanged
 };
 
-// True when `name`, with every " ETRF89" removed, is one of the seventeen
-// systems the program computes with its own formulas (case-sensitive).
-bool IsBuiltInSystem(std::string_view name);
+// A fault of the catalogue file that a reader of it should be told about:
+// `text` names the file and, where there is one, the line.
+struct CatalogueWarning {
+  int line = 0;  // 1-based; 0 for the file as a whole
+  std::string text;
+};
 
-// The seventeen built-in names, in the order of the shipped catalogue.
-const std::vector<std::string>& BuiltInSystemNames();
+// Reads the whole file at `path` as bytes; nothing when it cannot be read.
+using CatalogueFileReader = std::function<std::optional<std::string>(const std::string& path)>;
+
+// One reading of the catalogue: each line split into its fields once.
+class CatalogueSnapshot {
+ public:
+  enum class State { NoCatalogue, Unreadable, Read };
+
+  CatalogueSnapshot() = default;  // no catalogue found
+  static CatalogueSnapshot Unreadable(std::string filePath);
+  CatalogueSnapshot(std::string filePath, std::vector<std::string> lines);
+
+  State GetState() const { return state_; }
+  bool IsRead() const { return state_ == State::Read; }
+  const std::string& FilePath() const { return filePath_; }
+  std::size_t LineCount() const { return lines_.size(); }
+
+  // As the Catalogue operations of the same names, on this reading.
+  std::vector<std::string> ListSystemNames() const;
+  SystemExtent GetSystemExtent(std::string_view name) const;
+  std::string FindSystemAt(double x, double y) const;
+  SystemDefinitions ReadSystemDefinitions(std::string_view sourceName,
+                                          std::string_view targetName) const;
+
+  // Lines that are not read as their writer meant: an enabled line with too
+  // few fields, an unclosed quote, an extent that is not a number, a name
+  // listed twice; and a file that lists no system.
+  std::vector<CatalogueWarning> Warnings() const;
+
+ private:
+  struct Line {
+    std::string text;
+    std::vector<std::string> fields;  // up to the options field
+  };
+
+  State state_ = State::NoCatalogue;
+  std::string filePath_;
+  std::vector<Line> lines_;
+};
 
 class Catalogue {
  public:
@@ -76,6 +119,9 @@ class Catalogue {
   explicit Catalogue(UserDialogs* dialogs = nullptr) : dialogs_(dialogs) {}
 
   void SetDialogs(UserDialogs* dialogs) { dialogs_ = dialogs; }
+
+  // Replaces the function that reads the file (tests count the readings).
+  void SetFileReader(CatalogueFileReader reader);
 
   // Uses this file instead of searching the four folders (any file name).
   // The next operation checks that it exists. An empty path restores the search.
@@ -97,6 +143,9 @@ class Catalogue {
   // not valid UTF-8), without line ends. Empty when no catalogue is found;
   // nothing when the file cannot be read.
   std::optional<std::vector<std::string>> ReadLines();
+
+  // One reading of the file (see ReadLines for a missing or unreadable one).
+  CatalogueSnapshot ReadSnapshot();
 
   // Field 1 of every listed entry, in file order, duplicates kept.
   std::vector<std::string> ListSystemNames();
@@ -128,9 +177,7 @@ class Catalogue {
   std::string explicitFile_;
   std::string folder_;
   std::string fileName_{kCatalogueFileName};
+  CatalogueFileReader reader_;
 };
-
-// The program-wide catalogue used by the desktop program and the CLI.
-Catalogue& ProgramCatalogue();
 
 }  // namespace velmora

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -158,6 +157,8 @@ std::vector<std::string_view> SplitBlanks(std::string_view line) {
   return fields;
 }
 
+constexpr const char* kCannotOpenText = ": nie można otworzyć pliku";
+
 bool ReadInteger(std::string_view text, int& value) {
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
@@ -207,14 +208,14 @@ class TableFileReader {
       }
     }
     if (current_ >= 0) {
-      error = Where() + "the last table has no \"end\" line";
+      error = Where() + "ostatnia tablica nie ma wiersza \"end\"";
       return false;
     }
     for (int zone = 1; zone <= kCorrectionZones; ++zone) {
       for (int direction = 1; direction <= kCorrectionDirections; ++direction) {
         if (!seen_[CorrectionTableIndex(zone, direction)]) {
-          error = fileName_ + ": the table of zone " + std::to_string(zone) + ", direction " +
-                  std::to_string(direction) + " is missing";
+          error = fileName_ + ": brak tablicy strefy " + std::to_string(zone) + ", kierunek " +
+                  std::to_string(direction);
           return false;
         }
       }
@@ -223,7 +224,7 @@ class TableFileReader {
   }
 
  private:
-  std::string Where() const { return fileName_ + ", line " + std::to_string(lineNumber_) + ": "; }
+  std::string Where() const { return fileName_ + ", wiersz " + std::to_string(lineNumber_) + ": "; }
 
   bool Fail(std::string message) {
     message_ = std::move(message);
@@ -234,51 +235,51 @@ class TableFileReader {
     const std::string_view key = f[0];
     if (key == "table") return StartTable(f);
     if (current_ < 0)
-      return Fail(Text({"\"", key, "\" outside a table (expected \"table <zone> <direction>\")"}));
+      return Fail(Text({"\"", key, "\" poza tablicą (oczekiwano \"table <strefa> <kierunek>\")"}));
     CorrectionTable& t = out_[current_];
     if (key == "degree") {
       if (f.size() != 2 || !ReadInteger(f[1], t.Degree) || t.Degree < 1 ||
           t.Degree > kCorrectionMaxDegree)
-        return Fail("expected \"degree <1.." + std::to_string(kCorrectionMaxDegree) + ">\"");
-      if (coefficientsSeen_ > 0) return Fail("\"degree\" must come before the coefficients");
+        return Fail("oczekiwano \"degree <1.." + std::to_string(kCorrectionMaxDegree) + ">\"");
+      if (coefficientsSeen_ > 0) return Fail("\"degree\" musi poprzedzać współczynniki");
       return Once(haveDegree_, key);
     }
     if (key == "scale") {
       if (f.size() != 2 || !ReadDecimal(f[1], t.Scale) || t.Scale == 0)
-        return Fail("expected \"scale <non-zero number>\"");
+        return Fail("oczekiwano \"scale <liczba różna od zera>\"");
       return Once(haveScale_, key);
     }
     if (key == "centre") {
       if (f.size() != 3 || !ReadDecimal(f[1], t.CentreX) || !ReadDecimal(f[2], t.CentreY))
-        return Fail("expected \"centre <X> <Y>\"");
+        return Fail("oczekiwano \"centre <X> <Y>\"");
       return Once(haveCentre_, key);
     }
     if (key == "offset") {
       if (f.size() != 3 || !ReadDecimal(f[1], t.OffsetX) || !ReadDecimal(f[2], t.OffsetY))
-        return Fail("expected \"offset <X> <Y>\"");
+        return Fail("oczekiwano \"offset <X> <Y>\"");
       return Once(haveOffset_, key);
     }
     if (key == "x" || key == "y") return ReadCoefficient(t, key == "x", f);
     if (key == "end") return EndTable(t);
-    return Fail(Text({"unknown item \"", key, "\""}));
+    return Fail(Text({"nieznany element \"", key, "\""}));
   }
 
   bool Once(bool& flag, std::string_view key) {
-    if (flag) return Fail(Text({"\"", key, "\" given twice in one table"}));
+    if (flag) return Fail(Text({"\"", key, "\" podano dwa razy w jednej tablicy"}));
     flag = true;
     return true;
   }
 
   bool StartTable(const std::vector<std::string_view>& f) {
-    if (current_ >= 0) return Fail("\"table\" before the \"end\" of the previous table");
+    if (current_ >= 0) return Fail("\"table\" przed \"end\" poprzedniej tablicy");
     int zone = 0;
     int direction = 0;
     if (f.size() != 3 || !ReadInteger(f[1], zone) || !ReadInteger(f[2], direction) || zone < 1 ||
         zone > kCorrectionZones || direction < 1 || direction > kCorrectionDirections)
-      return Fail("expected \"table <zone 1..5> <direction 1..2>\"");
+      return Fail("oczekiwano \"table <strefa 1..5> <kierunek 1..2>\"");
     current_ = CorrectionTableIndex(zone, direction);
     if (seen_[current_])
-      return Fail("a second table for zone " + std::to_string(zone) + ", direction " +
+      return Fail("druga tablica strefy " + std::to_string(zone) + ", kierunek " +
                   std::to_string(direction));
     seen_[current_] = true;
     out_[current_] = CorrectionTable{};
@@ -289,19 +290,19 @@ class TableFileReader {
   }
 
   bool ReadCoefficient(CorrectionTable& t, bool isX, const std::vector<std::string_view>& f) {
-    if (!haveDegree_) return Fail("a coefficient before the \"degree\" line");
+    if (!haveDegree_) return Fail("współczynnik przed wierszem \"degree\"");
     int p = -1;
     int q = -1;
     long double value = 0;
     if (f.size() != 4 || !ReadInteger(f[1], p) || !ReadInteger(f[2], q) ||
         !ReadDecimal(f[3], value))
-      return Fail(Text({"expected \"", f[0], " <p> <q> <coefficient>\""}));
+      return Fail(Text({"oczekiwano \"", f[0], " <p> <q> <współczynnik>\""}));
     if (p < 0 || q < 0 || p + q > t.Degree)
-      return Fail("p and q must be >= 0 with p + q <= " + std::to_string(t.Degree));
+      return Fail("p i q muszą być >= 0, a p + q <= " + std::to_string(t.Degree));
     bool& given = given_[isX ? 0 : 1][p * (kCorrectionMaxDegree + 1) + q];
     if (given)
       return Fail(Text(
-          {"coefficient ", f[0], " ", std::to_string(p), " ", std::to_string(q), " given twice"}));
+          {"współczynnik ", f[0], " ", std::to_string(p), " ", std::to_string(q), " podano dwa razy"}));
     given = true;
     (isX ? t.CoeffX : t.CoeffY)[p][q] = value;
     ++coefficientsSeen_;
@@ -310,12 +311,12 @@ class TableFileReader {
 
   bool EndTable(const CorrectionTable& t) {
     if (!haveDegree_ || !haveScale_ || !haveCentre_ || !haveOffset_)
-      return Fail("the table lacks one of \"degree\", \"scale\", \"centre\", \"offset\"");
+      return Fail("w tablicy brakuje jednego z wierszy \"degree\", \"scale\", \"centre\", \"offset\"");
     for (int output = 0; output < 2; ++output) {
       for (int p = 0; p <= t.Degree; ++p) {
         for (int q = 0; q + p <= t.Degree; ++q) {
           if (!given_[output][p * (kCorrectionMaxDegree + 1) + q])
-            return Fail(std::string("the table lacks coefficient ") + (output == 0 ? "x " : "y ") +
+            return Fail(std::string("w tablicy brakuje współczynnika ") + (output == 0 ? "x " : "y ") +
                         std::to_string(p) + " " + std::to_string(q));
         }
       }
@@ -336,49 +337,6 @@ class TableFileReader {
   std::array<std::array<bool, kCoefficientSlots>, 2> given_{};
   std::string message_;
 };
-
-struct ActiveTables {
-  std::once_flag defaultLoad;
-  std::unique_ptr<CorrectionTables> fromFile;  // null: compiled tables
-  std::string error;                           // of the last load
-};
-
-ActiveTables& Active() {
-  static ActiveTables active;
-  return active;
-}
-
-bool LoadInto(ActiveTables& active, const std::filesystem::path& folder, std::string& error);
-
-// Until a caller loads a file explicitly, the first use looks for kor65.txt in
-// the program's folder; a faulty file leaves the compiled tables in use (the
-// engine reports the fault when it loads the file itself).
-void EnsureDefaultLoad() {
-  ActiveTables& active = Active();
-  std::call_once(active.defaultLoad, [&active] {
-    std::string error;
-    const std::string folder = ProgramFolder();
-    if (!folder.empty()) LoadInto(active, folder, error);
-  });
-}
-
-bool LoadInto(ActiveTables& active, const std::filesystem::path& folder, std::string& error) {
-  active.error.clear();
-  const std::filesystem::path file = folder / kCorrectionsFileName;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    active.fromFile.reset();
-    return true;
-  }
-  auto tables = std::make_unique<CorrectionTables>();
-  if (!ReadCorrectionTables(file, *tables, error)) {
-    active.fromFile.reset();
-    active.error = error;
-    return false;
-  }
-  active.fromFile = std::move(tables);
-  return true;
-}
 
 }  // namespace
 
@@ -407,16 +365,17 @@ void EvaluateCorrection(const CorrectionTable& table, long double& X, long doubl
   Y = y;
 }
 
-void Correct1965(int zone, int direction, long double& X, long double& Y) {
+void Correct1965(const CorrectionTables& tables, int zone, int direction, long double& X,
+                 long double& Y) {
   if (zone < 1 || zone > kCorrectionZones || direction < 1 || direction > kCorrectionDirections)
     return;
-  EvaluateCorrection(ActiveCorrectionTables()[CorrectionTableIndex(zone, direction)], X, Y);
+  EvaluateCorrection(tables[CorrectionTableIndex(zone, direction)], X, Y);
 }
 
-void Correct1965(int zone, int direction, double& X, double& Y) {
+void Correct1965(const CorrectionTables& tables, int zone, int direction, double& X, double& Y) {
   long double x = X;
   long double y = Y;
-  Correct1965(zone, direction, x, y);
+  Correct1965(tables, zone, direction, x, y);
   X = static_cast<double>(x);
   Y = static_cast<double>(y);
 }
@@ -425,34 +384,57 @@ bool ReadCorrectionTables(const std::filesystem::path& file, CorrectionTables& o
                           std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = file.string() + ": cannot be opened";
+    error = file.string() + kCannotOpenText;
     return false;
   }
   TableFileReader reader(file.string(), out);
   return reader.Read(in, error);
 }
 
-bool LoadCorrectionsFile(const std::filesystem::path& folder, std::string& error) {
-  ActiveTables& active = Active();
-  // An explicit load settles the question; the default look-up must not redo it.
-  std::call_once(active.defaultLoad, [] {});
-  return LoadInto(active, folder, error);
+bool CorrectionTableSet::Load(const std::filesystem::path& folder, std::string& error) {
+  loaded_ = true;
+  fromFile_.reset();
+  error_.clear();
+  error.clear();
+  const std::filesystem::path file = folder / kCorrectionsFileName;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_regular_file(file, ec)) return true;
+  auto tables = std::make_shared<CorrectionTables>();
+  if (!ReadCorrectionTables(file, *tables, error)) {
+    error_ = error;
+    return false;
+  }
+  fromFile_ = std::move(tables);
+  return true;
 }
 
-const CorrectionTables& ActiveCorrectionTables() {
-  EnsureDefaultLoad();
-  const auto& fromFile = Active().fromFile;
-  return fromFile ? *fromFile : CompiledCorrectionTables();
+void CorrectionTableSet::EnsureLoaded() {
+  if (loaded_) return;
+  std::string error;
+  Load(ProgramFolder(), error);
 }
 
-bool CorrectionsFromFile() {
-  EnsureDefaultLoad();
-  return Active().fromFile != nullptr;
+const CorrectionTables& CorrectionTableSet::Tables() {
+  EnsureLoaded();
+  return fromFile_ ? *fromFile_ : CompiledCorrectionTables();
 }
 
-std::string CorrectionsFileError() {
-  EnsureDefaultLoad();
-  return Active().error;
+std::shared_ptr<const CorrectionTables> CorrectionTableSet::Share() {
+  EnsureLoaded();
+  if (fromFile_) return fromFile_;
+  // The compiled tables live as long as the program: no owner needed.
+  return std::shared_ptr<const CorrectionTables>(std::shared_ptr<void>(),
+                                                 &CompiledCorrectionTables());
+}
+
+bool CorrectionTableSet::FromFile() {
+  EnsureLoaded();
+  return fromFile_ != nullptr;
+}
+
+const std::string& CorrectionTableSet::Error() {
+  EnsureLoaded();
+  return error_;
 }
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 // in the program's folder with all ten full tables replaces them.
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -46,29 +47,44 @@ const CorrectionTables& CompiledCorrectionTables();
 // multiplication, each term added to the running output from the offset.
 void EvaluateCorrection(const CorrectionTable& table, long double& X, long double& Y);
 
-// Applies the active table of (zone, direction); a zone outside 1..5 or a
-// direction other than 1 and 2 leaves the point unchanged. No range check:
-// far outside the zone the corrections grow without bound.
-void Correct1965(int zone, int direction, long double& X, long double& Y);
-void Correct1965(int zone, int direction, double& X, double& Y);
+// Applies the table of (zone, direction) out of `tables`; a zone outside 1..5
+// or a direction other than 1 and 2 leaves the point unchanged. No range
+// check: far outside the zone the corrections grow without bound.
+void Correct1965(const CorrectionTables& tables, int zone, int direction, long double& X,
+                 long double& Y);
+void Correct1965(const CorrectionTables& tables, int zone, int direction, double& X, double& Y);
 
 // Reads a kor65.txt file (format in Corrections1965.cpp). On a fault returns
 // false with a message naming the file and line; `out` is then unspecified.
 bool ReadCorrectionTables(const std::filesystem::path& file, CorrectionTables& out,
                           std::string& error);
 
-// Makes the tables of `folder`/kor65.txt the active ones when that file
-// exists and reads cleanly; otherwise the compiled tables are active. Returns
-// false with the reading error when the file exists but is faulty.
-bool LoadCorrectionsFile(const std::filesystem::path& folder, std::string& error);
+// The correction tables of one workspace: those of a kor65.txt when one reads
+// cleanly, else the compiled ones, and the error of a faulty file.
+class CorrectionTableSet {
+ public:
+  // Makes the tables of `folder`/kor65.txt the active ones when that file
+  // exists and reads cleanly; otherwise the compiled tables are active.
+  // Returns false with the reading error when the file exists but is faulty.
+  bool Load(const std::filesystem::path& folder, std::string& error);
 
-// The tables Correct1965 uses now, and whether they came from a file. Until
-// LoadCorrectionsFile is called, the first use loads the program's folder.
-const CorrectionTables& ActiveCorrectionTables();
-bool CorrectionsFromFile();
+  // The tables in use. Until Load is called, the first use loads the
+  // program's folder.
+  const CorrectionTables& Tables();
+  // The tables in use, to be kept by a prepared transformation: a later Load
+  // does not change them.
+  std::shared_ptr<const CorrectionTables> Share();
+  bool FromFile();
+  // The error of the last load (empty when the file was missing or read
+  // cleanly), so that a faulty kor65.txt found by the first use can be shown.
+  const std::string& Error();
 
-// The error of the last load (empty when the file was missing or read
-// cleanly), so that a faulty kor65.txt found by the first use can be shown.
-std::string CorrectionsFileError();
+ private:
+  void EnsureLoaded();
+
+  bool loaded_ = false;
+  std::shared_ptr<const CorrectionTables> fromFile_;  // null: compiled tables
+  std::string error_;
+};
 
 }  // namespace velmora

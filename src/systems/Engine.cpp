@@ -3,45 +3,25 @@
 #include <cmath>
 #include <exception>
 
-#include "common/UserDialogs.h"
 #include "systems/Catalogue.h"
 #include "systems/Corrections1965.h"
-#include "systems/EngineOptions.h"
 
 namespace velmora {
-namespace {
 
-// Built-in 1965 systems carry the correction switch of "Korekty globalne".
-constexpr std::string_view k1965Marker = "1965";
-
-bool Names1965(const std::string& name) { return name.find(k1965Marker) != std::string::npos; }
-
-bool LoadBuiltIn(const std::string& name, bool globalCorrections, BuiltInParameters& out) {
-  return LoadBuiltInSystem(name, Names1965(name) && globalCorrections, out);
-}
-
-}  // namespace
-
-TransformationEngine::TransformationEngine(Catalogue& catalogue, UserDialogs& dialogs)
-    : catalogue_(&catalogue), dialogs_(&dialogs) {}
+TransformationEngine::TransformationEngine(CorrectionTableSet& corrections)
+    : corrections_(&corrections) {}
 
 TransformationEngine::~TransformationEngine() { ReleaseEngine(); }
 
 void TransformationEngine::Clear() {
   mode_ = EngineMode::NotPrepared;
-  sourceName_.clear();
-  targetName_.clear();
+  systems_ = ResolvedSystems{};
   globalCorrections_ = false;
+  source_ = EngineEnd{};
+  target_ = EngineEnd{};
   sourceDefinition_.clear();
   targetDefinition_.clear();
-  sourceOptions_.clear();
-  targetOptions_.clear();
-  sourceLocal_ = LocalCorrection{};
-  targetLocal_ = LocalCorrection{};
-  sourceKor65Zone_ = 0;
-  targetKor65Zone_ = 0;
-  sourceBuiltIn_ = BuiltInParameters{};
-  targetBuiltIn_ = BuiltInParameters{};
+  tables_.reset();
 }
 
 void TransformationEngine::ReleaseEngine() {
@@ -49,130 +29,153 @@ void TransformationEngine::ReleaseEngine() {
   Clear();
 }
 
-bool TransformationEngine::InitialiseSlot(int slot, const std::string& definition) {
+bool TransformationEngine::InitialiseSlot(int slot, const std::string& definition,
+                                          StepResult& result) {
   std::string error;
   if (proj_.SetDefinition(slot, definition, error)) return true;
-  dialogs_->ShowError(error);
+  result.Add(MessageIcon::Error, kProjDefinitionRejectedKey, error);
   return false;
 }
 
-void TransformationEngine::ReadEndOptions(const std::string& options, LocalCorrectionEnd end) {
-  const bool source = end == LocalCorrectionEnd::Source;
-  LocalCorrection& local = source ? sourceLocal_ : targetLocal_;
-  if (const auto text = FindOptionValue(options, kLocalTransOption)) {
-    ParseLocalCorrection(*text, end, local);  // malformed: no correction
-  }
-  (source ? sourceKor65Zone_ : targetKor65Zone_) = ReadKor65Zone(options);
+// Built-in 1965 systems carry the correction switch of "Korekty globalne".
+bool TransformationEngine::LoadBuiltIn(const SystemDefinition& system, bool globalCorrections,
+                                       BuiltInParameters& out) {
+  if (!system.builtInKnown) return false;
+  out = system.builtInParameters;
+  out.Corrections1965 = Names1965System(system.name) && globalCorrections;
+  return true;
 }
 
-bool TransformationEngine::PrepareSystems(const std::string& sourceName,
-                                          const std::string& targetName,
-                                          bool globalCorrections) {
-  if (!PrepareEnds(sourceName, targetName, globalCorrections)) return false;
-  if (UsesCorrections1965() && !CorrectionTablesReadable()) {
-    mode_ = EngineMode::NotPrepared;
-    return false;
+StepResult TransformationEngine::Prepare(const ResolvedSystems& systems, bool globalCorrections) {
+  StepResult result = PrepareEnds(systems, globalCorrections);
+  if (!result.ok) return result;
+  if (UsesCorrections1965()) {
+    // A kor65.txt that the user supplied but that cannot be read must not be
+    // replaced silently by the compiled tables: the preparation stops with its error.
+    corrections_->Tables();
+    const std::string error = corrections_->Error();
+    if (!error.empty()) {
+      mode_ = EngineMode::NotPrepared;
+      result.ok = false;
+      result.Add(MessageIcon::Error, kCorrectionsFileFaultyKey, error);
+      return result;
+    }
+    tables_ = corrections_->Share();
   }
-  return true;
+  AttachCorrectionTables();
+  return result;
+}
+
+void TransformationEngine::AttachCorrectionTables() {
+  source_.builtIn.Tables1965 = tables_.get();
+  target_.builtIn.Tables1965 = tables_.get();
 }
 
 bool TransformationEngine::UsesCorrections1965() const {
   const bool builtInEnds = mode_ != EngineMode::Proj;
-  return sourceKor65Zone_ > 0 || targetKor65Zone_ > 0 ||
-         (builtInEnds && (sourceBuiltIn_.Corrections1965 || targetBuiltIn_.Corrections1965));
+  return source_.kor65Zone > 0 || target_.kor65Zone > 0 ||
+         (builtInEnds && (source_.builtIn.Corrections1965 || target_.builtIn.Corrections1965));
 }
 
-// A kor65.txt that the user supplied but that cannot be read must not be
-// replaced silently by the compiled tables: the preparation stops with its error.
-bool TransformationEngine::CorrectionTablesReadable() {
-  ActiveCorrectionTables();
-  const std::string error = CorrectionsFileError();
-  if (error.empty()) return true;
-  dialogs_->ShowError(error);
-  return false;
-}
-
-bool TransformationEngine::PrepareEnds(const std::string& sourceName,
-                                       const std::string& targetName,
-                                       bool globalCorrections) {
+StepResult TransformationEngine::PrepareEnds(const ResolvedSystems& systems,
+                                             bool globalCorrections) {
   Clear();
-  sourceName_ = sourceName;
-  targetName_ = targetName;
+  StepResult result;
+  systems_ = systems;
+  source_.system = systems.source;
+  target_.system = systems.target;
   globalCorrections_ = globalCorrections;
-  if (sourceName.empty() || targetName.empty()) return false;
+  const SystemDefinition& source = systems.source;
+  const SystemDefinition& target = systems.target;
+  if (source.name.empty() || target.name.empty()) return result;
 
-  const bool sourceBuiltIn = IsBuiltInSystem(sourceName);
-  const bool targetBuiltIn = IsBuiltInSystem(targetName);
-  if (sourceBuiltIn && targetBuiltIn) {
+  if (source.builtIn && target.builtIn) {
     // Both ends by the program's own formulas: nothing else is read.
-    if (LoadBuiltIn(sourceName, globalCorrections, sourceBuiltIn_) &&
-        LoadBuiltIn(targetName, globalCorrections, targetBuiltIn_)) {
+    if (LoadBuiltIn(source, globalCorrections, source_.builtIn) &&
+        LoadBuiltIn(target, globalCorrections, target_.builtIn)) {
       mode_ = EngineMode::BuiltIn;
     }
-    return mode_ != EngineMode::NotPrepared;
+    result.ok = mode_ != EngineMode::NotPrepared;
+    return result;
   }
 
-  if (!catalogue_->FindCatalogueFolder()) return false;
+  if (!systems.catalogueFound) return result;
   proj_.Release();
-
-  if (sourceName == kGoogleProjectionName) sourceDefinition_ = kGoogleProjectionDefinition;
-  if (targetName == kGoogleProjectionName) targetDefinition_ = kGoogleProjectionDefinition;
-  const SystemDefinitions read = catalogue_->ReadSystemDefinitions(sourceName, targetName);
-  if (!read.sourceDefinition.empty()) sourceDefinition_ = read.sourceDefinition;
-  if (!read.targetDefinition.empty()) targetDefinition_ = read.targetDefinition;
-  sourceOptions_ = read.sourceOptions;
-  targetOptions_ = read.targetOptions;
+  sourceDefinition_ = source.projDefinition;
+  targetDefinition_ = target.projDefinition;
 
   // Both definitions found are initialised before a built-in end is replaced
   // by "1992", so a definition PROJ rejects stops the preparation even there.
-  // Each end is tried, so that both rejected definitions are shown.
+  // Each end is tried, so that both rejected definitions are reported. The
+  // options of an end count once its definition is initialised.
   bool sourceInitialised = true;
   if (!sourceDefinition_.empty()) {
-    sourceInitialised = InitialiseSlot(ProjTransformer::kSourceSlot, sourceDefinition_);
-    if (sourceInitialised && !sourceOptions_.empty()) {
-      ReadEndOptions(sourceOptions_, LocalCorrectionEnd::Source);
+    sourceInitialised = InitialiseSlot(ProjTransformer::kSourceSlot, sourceDefinition_, result);
+    if (sourceInitialised) {
+      source_.local = source.localAsSource;
+      source_.kor65Zone = source.kor65Zone;
     }
   }
   bool targetInitialised = true;
   if (!targetDefinition_.empty()) {
-    targetInitialised = InitialiseSlot(ProjTransformer::kTargetSlot, targetDefinition_);
-    if (targetInitialised && !targetOptions_.empty()) {
-      ReadEndOptions(targetOptions_, LocalCorrectionEnd::Target);
+    targetInitialised = InitialiseSlot(ProjTransformer::kTargetSlot, targetDefinition_, result);
+    if (targetInitialised) {
+      target_.local = target.localAsTarget;
+      target_.kor65Zone = target.kor65Zone;
     }
   }
-  if (!sourceInitialised || !targetInitialised) return false;
+  if (!sourceInitialised || !targetInitialised) return result;
   // A system that is not built-in needs its definition.
-  if ((!sourceBuiltIn && sourceDefinition_.empty()) ||
-      (!targetBuiltIn && targetDefinition_.empty())) {
-    return false;
+  if ((!source.builtIn && sourceDefinition_.empty()) ||
+      (!target.builtIn && targetDefinition_.empty())) {
+    return result;
   }
 
-  if (sourceBuiltIn) {
-    if (LoadBuiltIn(sourceName, globalCorrections, sourceBuiltIn_) &&
-        LoadBuiltIn(kIntermediateSystemName, false, targetBuiltIn_) &&
-        InitialiseSlot(ProjTransformer::kSourceSlot, kIntermediateSystemDefinition)) {
+  SystemDefinition intermediate;
+  intermediate.name = kIntermediateSystemName;
+  intermediate.builtInKnown =
+      LoadBuiltInSystem(kIntermediateSystemName, false, intermediate.builtInParameters);
+  if (source.builtIn) {
+    if (LoadBuiltIn(source, globalCorrections, source_.builtIn) &&
+        LoadBuiltIn(intermediate, false, target_.builtIn) &&
+        InitialiseSlot(ProjTransformer::kSourceSlot, kIntermediateSystemDefinition, result)) {
       mode_ = EngineMode::BuiltInToProj;
     }
-  } else if (targetBuiltIn) {
-    if (LoadBuiltIn(kIntermediateSystemName, false, sourceBuiltIn_) &&
-        LoadBuiltIn(targetName, globalCorrections, targetBuiltIn_) &&
-        InitialiseSlot(ProjTransformer::kTargetSlot, kIntermediateSystemDefinition)) {
+  } else if (target.builtIn) {
+    if (LoadBuiltIn(intermediate, false, source_.builtIn) &&
+        LoadBuiltIn(target, globalCorrections, target_.builtIn) &&
+        InitialiseSlot(ProjTransformer::kTargetSlot, kIntermediateSystemDefinition, result)) {
       mode_ = EngineMode::ProjToBuiltIn;
     }
   } else {
     mode_ = EngineMode::Proj;
   }
-  if (mode_ == EngineMode::NotPrepared) return false;
+  if (mode_ == EngineMode::NotPrepared) return result;
 
   // The operation between the two definitions is built now, so that a pair
   // PROJ cannot join is reported here and not as failed points later.
   std::string error;
   if (!proj_.PrepareOperation(error)) {
-    dialogs_->ShowError(error);
+    result.Add(MessageIcon::Error, kProjOperationRejectedKey, error);
     mode_ = EngineMode::NotPrepared;
-    return false;
+    return result;
   }
-  return true;
+  result.ok = true;
+  return result;
+}
+
+std::unique_ptr<TransformationEngine> TransformationEngine::Copy() const {
+  auto copy = std::make_unique<TransformationEngine>(*corrections_);
+  if (mode_ == EngineMode::NotPrepared) return copy;
+  // The same ends again, with PROJ objects of the copy's own.
+  const StepResult result = copy->PrepareEnds(systems_, globalCorrections_);
+  if (!result.ok) {
+    copy->mode_ = EngineMode::NotPrepared;
+    return copy;
+  }
+  copy->tables_ = tables_;
+  copy->AttachCorrectionTables();
+  return copy;
 }
 
 bool TransformationEngine::ResultIsGeographic() const {
@@ -186,13 +189,15 @@ bool TransformationEngine::SourceIsGeographic() const {
 }
 
 void TransformationEngine::SourceSteps(double& X, double& Y) const {
-  if (sourceLocal_.HasTerms()) ApplyLocalCorrection(sourceLocal_, X, Y);
-  if (sourceKor65Zone_ > 0) Correct1965(sourceKor65Zone_, kKor65PublishedToComputed, X, Y);
+  if (source_.local.HasTerms()) ApplyLocalCorrection(source_.local, X, Y);
+  if (source_.kor65Zone > 0)
+    Correct1965(*tables_, source_.kor65Zone, kKor65PublishedToComputed, X, Y);
 }
 
 void TransformationEngine::TargetSteps(double& X, double& Y) const {
-  if (targetKor65Zone_ > 0) Correct1965(targetKor65Zone_, kKor65ComputedToPublished, X, Y);
-  if (targetLocal_.HasTerms()) ApplyLocalCorrection(targetLocal_, X, Y);
+  if (target_.kor65Zone > 0)
+    Correct1965(*tables_, target_.kor65Zone, kKor65ComputedToPublished, X, Y);
+  if (target_.local.HasTerms()) ApplyLocalCorrection(target_.local, X, Y);
 }
 
 bool TransformationEngine::Transform(double& X, double& Y) {
@@ -200,7 +205,7 @@ bool TransformationEngine::Transform(double& X, double& Y) {
     case EngineMode::NotPrepared:
       return false;
     case EngineMode::BuiltIn:
-      BuiltInChain(sourceBuiltIn_, targetBuiltIn_, X, Y);
+      BuiltInChain(source_.builtIn, target_.builtIn, X, Y);
       return true;
     case EngineMode::Proj:
       SourceSteps(X, Y);
@@ -208,14 +213,14 @@ bool TransformationEngine::Transform(double& X, double& Y) {
       TargetSteps(X, Y);
       return true;
     case EngineMode::BuiltInToProj:
-      BuiltInChain(sourceBuiltIn_, targetBuiltIn_, X, Y);
+      BuiltInChain(source_.builtIn, target_.builtIn, X, Y);
       if (!std::isfinite(X) || !std::isfinite(Y) || !proj_.Transform(X, Y)) return false;
       TargetSteps(X, Y);
       return true;
     case EngineMode::ProjToBuiltIn:
       SourceSteps(X, Y);
       if (!std::isfinite(X) || !std::isfinite(Y) || !proj_.Transform(X, Y)) return false;
-      BuiltInChain(sourceBuiltIn_, targetBuiltIn_, X, Y);
+      BuiltInChain(source_.builtIn, target_.builtIn, X, Y);
       return true;
   }
   return false;
@@ -229,10 +234,12 @@ bool TransformationEngine::TransformBySystems(double& X, double& Y) {
   }
 }
 
-TransformationEngine& ProgramEngine(UserDialogs& dialogs) {
-  static TransformationEngine engine(ProgramCatalogue(), dialogs);
-  engine.SetDialogs(dialogs);
-  return engine;
+StepResult PrepareBetweenSystems(TransformationEngine& engine, Catalogue& catalogue,
+                                 const std::string& sourceName, const std::string& targetName,
+                                 bool globalCorrections) {
+  const bool bothBuiltIn = IsBuiltInSystem(sourceName) && IsBuiltInSystem(targetName);
+  const CatalogueSnapshot snapshot = bothBuiltIn ? CatalogueSnapshot() : catalogue.ReadSnapshot();
+  return engine.Prepare(ResolveSystems(snapshot, sourceName, targetName), globalCorrections);
 }
 
 }  // namespace velmora

@@ -10,16 +10,19 @@
 //
 // Points are (X, Y) in the geodetic order: X the northing or latitude, Y the
 // easting or longitude; geographic coordinates are degrees at both ends.
+#include <memory>
 #include <string>
 
+#include "common/UserMessage.h"
 #include "systems/BuiltInSystems.h"
+#include "systems/Corrections1965.h"
 #include "systems/LocalCorrection.h"
 #include "systems/ProjTransformer.h"
+#include "systems/SystemDefinition.h"
 
 namespace velmora {
 
 class Catalogue;
-class UserDialogs;
 
 enum class EngineMode {
   NotPrepared = 0,
@@ -39,23 +42,41 @@ inline constexpr const char* kIntermediateSystemDefinition =
 inline constexpr int kKor65ComputedToPublished = 1;
 inline constexpr int kKor65PublishedToComputed = 2;
 
+// One end of a prepared transformation.
+struct EngineEnd {
+  SystemDefinition system;  // as resolved for this preparation
+  // The end of the built-in chain: the system itself, or "1992" standing in
+  // for the PROJ end of modes 3 and 4.
+  BuiltInParameters builtIn;
+  LocalCorrection local;  // the system's local correction for this end
+  int kor65Zone = 0;      // the 1965 polynomials of its "kor65" option
+};
+
+// Keys of the messages a preparation hands back.
+inline constexpr const char* kProjDefinitionRejectedKey = "ProjDefinitionRejected";
+inline constexpr const char* kProjOperationRejectedKey = "ProjOperationRejected";
+inline constexpr const char* kCorrectionsFileFaultyKey = "CorrectionsFileFaulty";
+
 class TransformationEngine {
  public:
-  // `catalogue` supplies the definitions; `dialogs` shows PROJ's messages.
-  TransformationEngine(Catalogue& catalogue, UserDialogs& dialogs);
+  // `corrections`: the 1965 tables of the workspace, read when a preparation
+  // needs them.
+  explicit TransformationEngine(CorrectionTableSet& corrections);
   ~TransformationEngine();
   TransformationEngine(const TransformationEngine&) = delete;
   TransformationEngine& operator=(const TransformationEngine&) = delete;
 
-  void SetCatalogue(Catalogue& catalogue) { catalogue_ = &catalogue; }
-  void SetDialogs(UserDialogs& dialogs) { dialogs_ = &dialogs; }
+  // Clears the previous state and prepares the transformation between two
+  // resolved systems. `globalCorrections` is the "Korekty globalne" box: the
+  // 1965 polynomials of built-in 1965 systems. A definition PROJ rejects and
+  // a faulty kor65.txt come back as error messages (nothing is shown); ok
+  // when a mode was set.
+  StepResult Prepare(const ResolvedSystems& systems, bool globalCorrections);
 
-  // Clears the previous state and prepares the transformation from
-  // `sourceName` to `targetName`. `globalCorrections` is the "Korekty
-  // globalne" box: the 1965 polynomials of built-in 1965 systems. A
-  // definition PROJ rejects is shown in an error box. True when a mode was set.
-  bool PrepareSystems(const std::string& sourceName, const std::string& targetName,
-                      bool globalCorrections);
+  // The same preparation in a new engine with its own PROJ objects and the
+  // correction tables in use now: it shares nothing that changes with this
+  // one, so it may run on another thread while this one is prepared again.
+  std::unique_ptr<TransformationEngine> Copy() const;
 
   // Transforms (X, Y) in place by the prepared mode. Shows nothing. Returns
   // false when the point cannot be transformed (not prepared, PROJ refused
@@ -74,54 +95,50 @@ class TransformationEngine {
   // as geographic, modes 2 and 4): points are then given in degrees.
   bool SourceIsGeographic() const;
 
-  const std::string& SourceName() const { return sourceName_; }
-  const std::string& TargetName() const { return targetName_; }
+  const EngineEnd& Source() const { return source_; }
+  const EngineEnd& Target() const { return target_; }
+  const std::string& SourceName() const { return source_.system.name; }
+  const std::string& TargetName() const { return target_.system.name; }
   bool GlobalCorrections() const { return globalCorrections_; }
+  // The PROJ definitions in use (empty for an end computed by the program).
   const std::string& SourceDefinition() const { return sourceDefinition_; }
   const std::string& TargetDefinition() const { return targetDefinition_; }
-  const std::string& SourceOptions() const { return sourceOptions_; }
-  const std::string& TargetOptions() const { return targetOptions_; }
-  const LocalCorrection& SourceLocal() const { return sourceLocal_; }
-  const LocalCorrection& TargetLocal() const { return targetLocal_; }
-  int SourceKor65Zone() const { return sourceKor65Zone_; }
-  int TargetKor65Zone() const { return targetKor65Zone_; }
+  const LocalCorrection& SourceLocal() const { return source_.local; }
+  const LocalCorrection& TargetLocal() const { return target_.local; }
+  int SourceKor65Zone() const { return source_.kor65Zone; }
+  int TargetKor65Zone() const { return target_.kor65Zone; }
 
  private:
   void Clear();
-  bool PrepareEnds(const std::string& sourceName, const std::string& targetName,
-                   bool globalCorrections);
+  StepResult PrepareEnds(const ResolvedSystems& systems, bool globalCorrections);
   bool UsesCorrections1965() const;
-  bool CorrectionTablesReadable();
-  bool InitialiseSlot(int slot, const std::string& definition);
-  void ReadEndOptions(const std::string& options, LocalCorrectionEnd end);
+  bool InitialiseSlot(int slot, const std::string& definition, StepResult& result);
+  void AttachCorrectionTables();
+  bool LoadBuiltIn(const SystemDefinition& system, bool globalCorrections, BuiltInParameters& out);
   // Steps (a) and (b): local correction and 1965 polynomials of the source end.
   void SourceSteps(double& X, double& Y) const;
   // Steps (d) and (e): 1965 polynomials and local correction of the target end.
   void TargetSteps(double& X, double& Y) const;
   bool Transform(double& X, double& Y);
 
-  Catalogue* catalogue_;
-  UserDialogs* dialogs_;
+  CorrectionTableSet* corrections_;
   ProjTransformer proj_;
 
   EngineMode mode_ = EngineMode::NotPrepared;
-  std::string sourceName_;
-  std::string targetName_;
+  ResolvedSystems systems_;
   bool globalCorrections_ = false;
+  EngineEnd source_;
+  EngineEnd target_;
   std::string sourceDefinition_;
   std::string targetDefinition_;
-  std::string sourceOptions_;
-  std::string targetOptions_;
-  LocalCorrection sourceLocal_;
-  LocalCorrection targetLocal_;
-  int sourceKor65Zone_ = 0;
-  int targetKor65Zone_ = 0;
-  BuiltInParameters sourceBuiltIn_;
-  BuiltInParameters targetBuiltIn_;
+  // The correction tables this preparation uses (kept alive for a copy).
+  std::shared_ptr<const CorrectionTables> tables_;
 };
 
-// The program-wide engine (one per program), on the program-wide catalogue.
-// `dialogs` is used from this call on.
-TransformationEngine& ProgramEngine(UserDialogs& dialogs);
+// Prepares `engine` between two catalogue names: reads the catalogue once
+// (not at all when both are built-in) and resolves both names from it.
+StepResult PrepareBetweenSystems(TransformationEngine& engine, Catalogue& catalogue,
+                                 const std::string& sourceName, const std::string& targetName,
+                                 bool globalCorrections);
 
 }  // namespace velmora

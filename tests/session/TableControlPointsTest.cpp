@@ -23,7 +23,8 @@ class TableControlPointsTest : public ::testing::Test {
 
   ScriptedDialogs dialogs_;
   Catalogue catalogue_{&dialogs_};
-  TransformationEngine engine_{catalogue_, dialogs_};
+  CorrectionTableSet corrections_;
+  TransformationEngine engine_{corrections_};
   TransformationSession session_{engine_, catalogue_, dialogs_};
   ZmGridModel table_ = MakeCalGrd();
   ControlPointFit fit_;
@@ -35,8 +36,11 @@ TEST_F(TableControlPointsTest, AffineFitThroughThreePoints) {
   AddPointPair(table_, 5801000, 6500000, 501000, 600010);
   AddPointPair(table_, 5800000, 6502000, 499990, 602000);
   ASSERT_TRUE(session_.PrepareTransformation(Kind(kKindAffine)));
+  // The box of the three points, 10 km wider on every side.
   EXPECT_EQ(session_.Window().xmin, 5790000);
-  EXPECT_EQ(session_.Window().ymax, 6510000);
+  EXPECT_EQ(session_.Window().ymin, 6490000);
+  EXPECT_EQ(session_.Window().xmax, 5811000);
+  EXPECT_EQ(session_.Window().ymax, 6512000);
   EXPECT_EQ(session_.Summary().rfind("Metoda transformacji: afiniczna", 0), 0u)
       << session_.Summary();
   EXPECT_FALSE(session_.ResultInDegrees());
@@ -52,8 +56,8 @@ TEST_F(TableControlPointsTest, TooFewPointsShowTheFitsWarningOnly) {
   ASSERT_EQ(dialogs_.Shown().size(), 1u);
   EXPECT_EQ(dialogs_.Shown()[0].icon, MessageIcon::Warning);
   EXPECT_FALSE(session_.TransformPoint(5800000, 6500000).ok);
-  // The window was still set from the first control point.
-  EXPECT_EQ(session_.Window().xmax, 5810000);
+  // Without a fit there are no control points in use: no window.
+  EXPECT_TRUE(session_.Window().IsEmpty());
 }
 
 }  // namespace

@@ -35,20 +35,20 @@ std::string Line(const std::string& name, const std::string& extent,
 // A control-point fit that the test steers.
 class FakeControlPoints : public ControlPointTransformation {
  public:
-  void FirstControlPoint(double& X, double& Y) const override {
-    X = firstX;
-    Y = firstY;
-  }
-  bool FitControlPoints(int method, bool hausbrandt, UserDialogs&) override {
+  StepResult FitControlPoints(int method, bool hausbrandt) override {
     fittedMethod = method;
     fittedHausbrandt = hausbrandt;
-    return fits;
+    return StepResult{fits, {}};
   }
+  ExtentWindow SourceBounds() const override { return {firstX, firstY, firstX, firstY}; }
   TransformedPoint ApplyFit(double X, double Y) const override {
     if (throws) throw std::domain_error("Matrix Not Square.");
     return TransformedPoint{X * factor, Y + 1, true};
   }
   std::string FitSummary() const override { return "Metoda transformacji: test."; }
+  std::unique_ptr<ControlPointTransformation> Copy() const override {
+    return std::make_unique<FakeControlPoints>(*this);
+  }
 
   double firstX = 5800000, firstY = 6500000;
   bool fits = true;
@@ -89,7 +89,8 @@ class SessionTest : public ::testing::Test {
 
   ScriptedDialogs dialogs_;
   Catalogue catalogue_{&dialogs_};
-  TransformationEngine engine_{catalogue_, dialogs_};
+  CorrectionTableSet corrections_;
+  TransformationEngine engine_{corrections_};
   TransformationSession session_{engine_, catalogue_, dialogs_};
   FakeControlPoints fake_;
 };

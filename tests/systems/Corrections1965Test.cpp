@@ -20,7 +20,7 @@ double RoundTo(double value, double step) { return std::round(value / step) * st
 
 TEST(Corrections1965, CentreOfZoneOneMapsToOffsetPlusConstantTerms) {
   double x = 5517488.50603, y = 4598889.1111;
-  Correct1965(1, 1, x, y);
+  Correct1965(CompiledCorrectionTables(), 1, 1, x, y);
   EXPECT_DOUBLE_EQ(RoundTo(x, 1e-4), 5517488.5509);
   EXPECT_DOUBLE_EQ(RoundTo(y, 1e-4), 4598889.5006);
 }
@@ -29,7 +29,7 @@ TEST(Corrections1965, TableWithoutKnownCoefficientsShiftsByOffsetMinusCentre) {
   const CorrectionTable& t = CompiledCorrectionTables()[CorrectionTableIndex(2, 1)];
   double x = static_cast<double>(t.CentreX) + 1234.5;
   double y = static_cast<double>(t.CentreY) - 987.6;
-  Correct1965(2, 1, x, y);
+  Correct1965(CompiledCorrectionTables(), 2, 1, x, y);
   EXPECT_NEAR(x, static_cast<double>(t.OffsetX) + 1234.5, 1e-6);
   EXPECT_NEAR(y, static_cast<double>(t.OffsetY) - 987.6, 1e-6);
 }
@@ -39,8 +39,8 @@ TEST(Corrections1965, BothDirectionsReturnWithinATenthOfAMillimetre) {
     double largest = 0;
     for (const auto& g : test::ZoneGrid("1965/" + std::to_string(zone))) {
       double x = g.x, y = g.y;
-      Correct1965(zone, 1, x, y);
-      Correct1965(zone, 2, x, y);
+      Correct1965(CompiledCorrectionTables(), zone, 1, x, y);
+      Correct1965(CompiledCorrectionTables(), zone, 2, x, y);
       largest = std::max(largest, std::hypot(x - g.x, y - g.y));
     }
     EXPECT_LT(largest, 1e-4) << "zone " << zone;
@@ -51,7 +51,7 @@ TEST(Corrections1965, ZoneOrDirectionOutsideTheTablesLeavesThePoint) {
   for (const auto& [zone, direction] :
        std::vector<std::pair<int, int>>{{0, 1}, {6, 1}, {7, 2}, {-1, 2}, {1, 0}, {3, 3}}) {
     double x = 5500000.25, y = 4600000.75;
-    Correct1965(zone, direction, x, y);
+    Correct1965(CompiledCorrectionTables(), zone, direction, x, y);
     EXPECT_EQ(x, 5500000.25) << zone << "/" << direction;
     EXPECT_EQ(y, 4600000.75) << zone << "/" << direction;
   }
@@ -64,7 +64,7 @@ TEST(Corrections1965, ChainCorrectsA1965SourceBeforeAndA1965TargetAfter) {
   BuiltInChain(plain1992, test::LoadSystem("1965/1", true), x, y);
   double ex = 300000, ey = 700000;
   BuiltInChain(plain1992, test::LoadSystem("1965/1", false), ex, ey);
-  Correct1965(1, 1, ex, ey);
+  Correct1965(CompiledCorrectionTables(), 1, 1, ex, ey);
   EXPECT_NEAR(x, ex, 1e-6);
   EXPECT_NEAR(y, ey, 1e-6);
   EXPECT_GT(std::hypot(x - 300000, y - 700000), 0);
@@ -72,7 +72,7 @@ TEST(Corrections1965, ChainCorrectsA1965SourceBeforeAndA1965TargetAfter) {
   double sx = 5950000, sy = 3550000;
   BuiltInChain(test::LoadSystem("1965/3", true), plain1992, sx, sy);
   double px = 5950000, py = 3550000;
-  Correct1965(3, 2, px, py);
+  Correct1965(CompiledCorrectionTables(), 3, 2, px, py);
   BuiltInChain(test::LoadSystem("1965/3", false), plain1992, px, py);
   EXPECT_NEAR(sx, px, 1e-6);
   EXPECT_NEAR(sy, py, 1e-6);
@@ -131,24 +131,19 @@ int LineOf(const std::vector<std::string>& lines, const std::string& prefix, int
 
 class Kor65File : public ::testing::Test {
  protected:
-  void TearDown() override {
-    std::string error;
-    ASSERT_TRUE(LoadCorrectionsFile(test::MakeScratchFolder("nokor65"), error));
-    ASSERT_FALSE(CorrectionsFromFile());
-    ASSERT_EQ(CorrectionsFileError(), "");
-  }
   std::filesystem::path Write(const std::string& text) {
     const auto folder = test::MakeScratchFolder("kor65");
     test::WriteFile(folder / kCorrectionsFileName, text);
     return folder;
   }
+  CorrectionTableSet tables_;
 };
 
 TEST_F(Kor65File, MissingFileKeepsTheCompiledTables) {
   std::string error;
-  EXPECT_TRUE(LoadCorrectionsFile(test::MakeScratchFolder("empty"), error));
-  EXPECT_FALSE(CorrectionsFromFile());
-  EXPECT_EQ(&ActiveCorrectionTables(), &CompiledCorrectionTables());
+  EXPECT_TRUE(tables_.Load(test::MakeScratchFolder("empty"), error));
+  EXPECT_FALSE(tables_.FromFile());
+  EXPECT_EQ(&tables_.Tables(), &CompiledCorrectionTables());
 }
 
 TEST_F(Kor65File, FullFileReplacesTheCompiledTables) {
@@ -160,21 +155,21 @@ TEST_F(Kor65File, FullFileReplacesTheCompiledTables) {
     if (lines[i].starts_with("y 2 3 ")) lines[i] = "y 2 3 2.5E+3";
   }
   std::string error;
-  ASSERT_TRUE(LoadCorrectionsFile(Write(Join(lines, "\r\n")), error)) << error;
-  EXPECT_TRUE(CorrectionsFromFile());
+  ASSERT_TRUE(tables_.Load(Write(Join(lines, "\r\n")), error)) << error;
+  EXPECT_TRUE(tables_.FromFile());
 
-  const CorrectionTable& t = ActiveCorrectionTables()[CorrectionTableIndex(2, 1)];
+  const CorrectionTable& t = tables_.Tables()[CorrectionTableIndex(2, 1)];
   EXPECT_EQ(t.CoeffX[0][0], 0.5L);
   EXPECT_EQ(t.CoeffY[2][3], 2500.0L);
   // u = v = 0.1: the new terms add 0.5 to X and 2500·0.1^5 = 0.025 to Y.
   const long double step = 0.1L / t.Scale;
   double x = static_cast<double>(t.CentreX + step), y = static_cast<double>(t.CentreY + step);
-  Correct1965(2, 1, x, y);
+  Correct1965(tables_.Tables(), 2, 1, x, y);
   EXPECT_NEAR(x, static_cast<double>(t.OffsetX + step) + 0.5, 1e-6);
   EXPECT_NEAR(y, static_cast<double>(t.OffsetY + step) + 0.025, 1e-6);
   // The other tables are the compiled ones, read back exactly.
   double cx = 5517488.50603, cy = 4598889.1111;
-  Correct1965(1, 1, cx, cy);
+  Correct1965(tables_.Tables(), 1, 1, cx, cy);
   EXPECT_DOUBLE_EQ(RoundTo(cx, 1e-4), 5517488.5509);
 }
 
@@ -189,16 +184,16 @@ struct BrokenFile {
 
 TEST_F(Kor65File, FaultyFileIsRejectedNamingTheLine) {
   const BrokenFile cases[] = {
-      {"not a number", "table 1 1", "x 1 0 ", "x 1 0 3157x54", "expected \"x <p> <q>", true},
-      {"empty number", "table 1 1", "scale ", "scale", "expected \"scale", true},
-      {"zero scale", "table 2 2", "scale ", "scale 0,0", "non-zero", true},
+      {"not a number", "table 1 1", "x 1 0 ", "x 1 0 3157x54", "oczekiwano \"x <p> <q>", true},
+      {"empty number", "table 1 1", "scale ", "scale", "oczekiwano \"scale", true},
+      {"zero scale", "table 2 2", "scale ", "scale 0,0", "różna od zera", true},
       {"beyond the triangle", "table 5 1", "y 12 0 ", "y 13 0 0", "p + q <= 12", true},
-      {"coefficient twice", "table 5 2", "y 12 0 ", "y 11 1 0", "given twice", true},
-      {"coefficient missing", "table 3 1", "x 7 3 ", nullptr, "lacks coefficient x 7 3", false},
+      {"coefficient twice", "table 5 2", "y 12 0 ", "y 11 1 0", "podano dwa razy", true},
+      {"coefficient missing", "table 3 1", "x 7 3 ", nullptr, "brakuje współczynnika x 7 3", false},
       {"table twice", "table 4 2", "table 4 2", "table 4 1",
-       "a second table for zone 4, direction 1", true},
-      {"zone out of range", "table 4 2", "table 4 2", "table 6 2", "table <zone 1..5>", true},
-      {"unknown item", "table 1 2", "degree ", "grade 16", "unknown item \"grade\"", true},
+       "druga tablica strefy 4, kierunek 1", true},
+      {"zone out of range", "table 4 2", "table 4 2", "table 6 2", "table <strefa 1..5>", true},
+      {"unknown item", "table 1 2", "degree ", "grade 16", "nieznany element \"grade\"", true},
       {"degree too high", "table 1 2", "degree ", "degree 17", "degree <1..16>", true},
   };
   const std::vector<std::string> good = TablesAsLines(CompiledCorrectionTables());
@@ -212,15 +207,15 @@ TEST_F(Kor65File, FaultyFileIsRejectedNamingTheLine) {
       lines.erase(lines.begin() + (at - 1));
     }
     std::string error;
-    EXPECT_FALSE(LoadCorrectionsFile(Write(Join(lines)), error)) << c.what;
+    EXPECT_FALSE(tables_.Load(Write(Join(lines)), error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
-    EXPECT_NE(error.find("kor65.txt, line "), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(error.find("kor65.txt, wiersz "), std::string::npos) << c.what << ": " << error;
     if (c.namesAnchorLine) {
-      EXPECT_NE(error.find("line " + std::to_string(at) + ":"), std::string::npos)
+      EXPECT_NE(error.find("wiersz " + std::to_string(at) + ":"), std::string::npos)
           << c.what << ": " << error;
     }
-    EXPECT_FALSE(CorrectionsFromFile()) << c.what;
-    EXPECT_EQ(CorrectionsFileError(), error) << c.what;
+    EXPECT_FALSE(tables_.FromFile()) << c.what;
+    EXPECT_EQ(tables_.Error(), error) << c.what;
   }
 
   // A table left out entirely.
@@ -229,13 +224,13 @@ TEST_F(Kor65File, FaultyFileIsRejectedNamingTheLine) {
   const int to = LineOf(lines, "table 4 1");
   lines.erase(lines.begin() + (from - 1), lines.begin() + (to - 1));
   std::string error;
-  EXPECT_FALSE(LoadCorrectionsFile(Write(Join(lines)), error));
-  EXPECT_NE(error.find("zone 3, direction 2 is missing"), std::string::npos) << error;
+  EXPECT_FALSE(tables_.Load(Write(Join(lines)), error));
+  EXPECT_NE(error.find("brak tablicy strefy 3, kierunek 2"), std::string::npos) << error;
   // A table without its end.
   lines = good;
   lines.resize(lines.size() - 2);
-  EXPECT_FALSE(LoadCorrectionsFile(Write(Join(lines)), error));
-  EXPECT_NE(error.find("no \"end\""), std::string::npos) << error;
+  EXPECT_FALSE(tables_.Load(Write(Join(lines)), error));
+  EXPECT_NE(error.find("nie ma wiersza \"end\""), std::string::npos) << error;
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(EngineShippedCatalogueTest, EverySystemGoesToWgs84AndBack) {
   ScriptedDialogs dialogs;
   Catalogue catalogue(&dialogs);
   catalogue.UseCatalogueFile(std::string(VELMORA_SOURCE_DATA) + "/proj.txt");
-  TransformationEngine engine(catalogue, dialogs);
+  CorrectionTableSet corrections;
+  TransformationEngine engine(corrections);
   const auto names = catalogue.ListSystemNames();
   ASSERT_GE(names.size(), 17u);
   for (const std::string& name : names) {
@@ -33,7 +34,7 @@ TEST(EngineShippedCatalogueTest, EverySystemGoesToWgs84AndBack) {
     ASSERT_TRUE(extent.found);
     const double X0 = (extent.xmin + extent.xmax) / 2, Y0 = (extent.ymin + extent.ymax) / 2;
 
-    ASSERT_TRUE(engine.PrepareSystems(name, kWgs84Name, false));
+    ASSERT_TRUE(PrepareBetweenSystems(engine, catalogue, name, kWgs84Name, false));
     EXPECT_EQ(engine.Mode(), IsBuiltInSystem(name) ? EngineMode::BuiltInToProj : EngineMode::Proj);
     EXPECT_TRUE(engine.ResultIsGeographic());
     double X = X0, Y = Y0;
@@ -43,7 +44,7 @@ TEST(EngineShippedCatalogueTest, EverySystemGoesToWgs84AndBack) {
     EXPECT_GT(Y, kMinLongitude);
     EXPECT_LT(Y, kMaxLongitude);
 
-    ASSERT_TRUE(engine.PrepareSystems(kWgs84Name, name, false));
+    ASSERT_TRUE(PrepareBetweenSystems(engine, catalogue, kWgs84Name, name, false));
     ASSERT_TRUE(engine.TransformBySystems(X, Y));
     const double tolerance = engine.ResultIsGeographic() ? kRoundTripDegrees : kRoundTripMetres;
     EXPECT_NEAR(X, X0, tolerance);

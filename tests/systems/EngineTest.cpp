@@ -71,16 +71,24 @@ class EngineTest : public ::testing::Test {
     return {X, Y};
   }
 
+  // A preparation by names whose messages are shown as the program shows them.
+  bool Prepare(const std::string& source, const std::string& target, bool global) {
+    const StepResult result = PrepareBetweenSystems(engine_, catalogue_, source, target, global);
+    ShowMessages(dialogs_, result.messages);
+    return result.ok;
+  }
+
   ScriptedDialogs dialogs_;
   Catalogue catalogue_{&dialogs_};
-  TransformationEngine engine_{catalogue_, dialogs_};
+  CorrectionTableSet corrections_;
+  TransformationEngine engine_{corrections_};
 };
 
 TEST_F(EngineTest, BothBuiltInNeedsNeitherCatalogueNorProj) {
   // No catalogue at all, and then one whose definitions PROJ would reject.
   catalogue_.UseCatalogueFile((test::MakeScratchFolder("none") / "proj.txt").string());
   for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(engine_.PrepareSystems("2000/6", "1992", false));
+    ASSERT_TRUE(Prepare("2000/6", "1992", false));
     EXPECT_EQ(engine_.Mode(), EngineMode::BuiltIn);
     EXPECT_TRUE(engine_.SourceDefinition().empty());
     double X = 5800000, Y = 6500000;
@@ -96,7 +104,7 @@ TEST_F(EngineTest, BothBuiltInNeedsNeitherCatalogueNorProj) {
 
 TEST_F(EngineTest, BuiltInSourceGoesThrough1992ToProj) {
   WriteStandardCatalogue();
-  ASSERT_TRUE(engine_.PrepareSystems("1965/3", "UTM 34N", false));
+  ASSERT_TRUE(Prepare("1965/3", "UTM 34N", false));
   EXPECT_EQ(engine_.Mode(), EngineMode::BuiltInToProj);
   const double X0 = 5950000, Y0 = 3550000;
   double X = X0, Y = Y0;
@@ -122,7 +130,7 @@ TEST_F(EngineTest, BuiltInSourceGoesThrough1992ToProj) {
   EXPECT_TRUE(dialogs_.Shown().empty());
 
   // "Korekty globalne" applies the 1965 polynomials to the built-in source.
-  ASSERT_TRUE(engine_.PrepareSystems("1965/3", "UTM 34N", true));
+  ASSERT_TRUE(Prepare("1965/3", "UTM 34N", true));
   double Xc = X0, Yc = Y0;
   ASSERT_TRUE(engine_.TransformBySystems(Xc, Yc));
   BuiltInParameters corrected, pl1992;
@@ -138,7 +146,7 @@ TEST_F(EngineTest, BuiltInSourceGoesThrough1992ToProj) {
 
 TEST_F(EngineTest, ProjSourceGoesThrough1992ToBuiltIn) {
   WriteStandardCatalogue();
-  ASSERT_TRUE(engine_.PrepareSystems("UTM 34N", "2000/7", false));
+  ASSERT_TRUE(Prepare("UTM 34N", "2000/7", false));
   EXPECT_EQ(engine_.Mode(), EngineMode::ProjToBuiltIn);
   double X = 5790000, Y = 500000;
   ASSERT_TRUE(engine_.TransformBySystems(X, Y));
@@ -152,7 +160,7 @@ TEST_F(EngineTest, RejectedDefinitionStopsThePreparation) {
   WriteStandardCatalogue();
   // A built-in source whose catalogue definition PROJ rejects, a PROJ target.
   WriteCatalogue(Line("1965/3", "+proj=nosuchprojection +ellps=krass") + Line("UTM 34N", kUtm34));
-  EXPECT_FALSE(engine_.PrepareSystems("1965/3", "UTM 34N", false));
+  EXPECT_FALSE(Prepare("1965/3", "UTM 34N", false));
   EXPECT_EQ(engine_.Mode(), EngineMode::NotPrepared);
   const auto errors = dialogs_.TextsWithIcon(MessageIcon::Error);
   ASSERT_EQ(errors.size(), 1u);
@@ -163,28 +171,28 @@ TEST_F(EngineTest, RejectedDefinitionStopsThePreparation) {
   // A rejected target between PROJ systems.
   WriteStandardCatalogue();
   dialogs_.Clear();
-  EXPECT_FALSE(engine_.PrepareSystems("UTM 34N", "Zły", false));
+  EXPECT_FALSE(Prepare("UTM 34N", "Zły", false));
   EXPECT_EQ(dialogs_.TextsWithIcon(MessageIcon::Error).size(), 1u);
   // Both ends rejected: both messages.
   dialogs_.Clear();
-  EXPECT_FALSE(engine_.PrepareSystems("Zły", "Zły", false));
+  EXPECT_FALSE(Prepare("Zły", "Zły", false));
   EXPECT_EQ(dialogs_.TextsWithIcon(MessageIcon::Error).size(), 2u);
 }
 
 TEST_F(EngineTest, PreparationFailsWithoutNamesCatalogueOrDefinition) {
   WriteStandardCatalogue();
-  EXPECT_FALSE(engine_.PrepareSystems("", "UTM 34N", false));
-  EXPECT_FALSE(engine_.PrepareSystems("UTM 34N", "", false));
-  EXPECT_FALSE(engine_.PrepareSystems("Nieznany", "UTM 34N", false));  // no such entry
+  EXPECT_FALSE(Prepare("", "UTM 34N", false));
+  EXPECT_FALSE(Prepare("UTM 34N", "", false));
+  EXPECT_FALSE(Prepare("Nieznany", "UTM 34N", false));  // no such entry
   EXPECT_TRUE(dialogs_.Shown().empty());
   // An entry whose definition is empty, or that has fewer than 7 fields.
   WriteCatalogue(Line("Pusty", "") + "Krótki\t1\t2\t3\t4\t0\n" + Line("UTM 34N", kUtm34));
-  EXPECT_FALSE(engine_.PrepareSystems("Pusty", "UTM 34N", false));
-  EXPECT_FALSE(engine_.PrepareSystems("UTM 34N", "Krótki", false));
-  EXPECT_FALSE(engine_.PrepareSystems("1992", "Pusty", false));
+  EXPECT_FALSE(Prepare("Pusty", "UTM 34N", false));
+  EXPECT_FALSE(Prepare("UTM 34N", "Krótki", false));
+  EXPECT_FALSE(Prepare("1992", "Pusty", false));
 
   catalogue_.UseCatalogueFile((test::MakeScratchFolder("none") / "proj.txt").string());
-  EXPECT_FALSE(engine_.PrepareSystems("1992", "UTM 34N", false));
+  EXPECT_FALSE(Prepare("1992", "UTM 34N", false));
   ASSERT_EQ(dialogs_.Shown().size(), 1u);  // the catalogue's own message
   EXPECT_EQ(dialogs_.Shown()[0].icon, MessageIcon::Error);
   EXPECT_EQ(engine_.Mode(), EngineMode::NotPrepared);
@@ -196,7 +204,7 @@ TEST_F(EngineTest, LocalCorrectionOfEachEnd) {
   const auto plain = ProjAlone(kUtm34, kUtm34, X0, Y0);
 
   // Source end: the source block shifts by (+10, −20) before PROJ.
-  ASSERT_TRUE(engine_.PrepareSystems("Lokalny", "UTM 34N", false));
+  ASSERT_TRUE(Prepare("Lokalny", "UTM 34N", false));
   EXPECT_EQ(engine_.SourceLocal().TermCount(), 2);
   EXPECT_FALSE(engine_.TargetLocal().HasTerms());
   double X = X0, Y = Y0;
@@ -206,7 +214,7 @@ TEST_F(EngineTest, LocalCorrectionOfEachEnd) {
   EXPECT_NEAR(Y, -20 + Y0 * 0.001, 1e-6);
 
   // Target end: the target block applies after PROJ.
-  ASSERT_TRUE(engine_.PrepareSystems("UTM 34N", "Lokalny", false));
+  ASSERT_TRUE(Prepare("UTM 34N", "Lokalny", false));
   EXPECT_FALSE(engine_.SourceLocal().HasTerms());
   EXPECT_EQ(engine_.TargetLocal().TermCount(), 2);
   X = X0;
@@ -217,7 +225,7 @@ TEST_F(EngineTest, LocalCorrectionOfEachEnd) {
 
   // 4n + 11 items: ignored as a whole. n = 0: accepted, no terms, no change.
   for (const char* name : {"Lokalny krótki", "Lokalny zerowy"}) {
-    ASSERT_TRUE(engine_.PrepareSystems(name, "UTM 34N", false)) << name;
+    ASSERT_TRUE(Prepare(name, "UTM 34N", false)) << name;
     EXPECT_FALSE(engine_.SourceLocal().HasTerms()) << name;
     X = X0;
     Y = Y0;
@@ -229,7 +237,7 @@ TEST_F(EngineTest, LocalCorrectionOfEachEnd) {
 
 TEST_F(EngineTest, Kor65OnTheTargetAppliesWithoutGlobalCorrections) {
   WriteStandardCatalogue();
-  ASSERT_TRUE(engine_.PrepareSystems("UTM 34N", "Strefa 3 kor", false));
+  ASSERT_TRUE(Prepare("UTM 34N", "Strefa 3 kor", false));
   EXPECT_EQ(engine_.Mode(), EngineMode::Proj);
   EXPECT_EQ(engine_.TargetKor65Zone(), 3);
   EXPECT_EQ(engine_.SourceKor65Zone(), 0);
@@ -237,17 +245,17 @@ TEST_F(EngineTest, Kor65OnTheTargetAppliesWithoutGlobalCorrections) {
   double X = X0, Y = Y0;
   ASSERT_TRUE(engine_.TransformBySystems(X, Y));
   auto expected = ProjAlone(kUtm34, kIntermediateSystemDefinition, X0, Y0);
-  Correct1965(3, kKor65ComputedToPublished, expected.first, expected.second);
+  Correct1965(CompiledCorrectionTables(), 3, kKor65ComputedToPublished, expected.first, expected.second);
   EXPECT_NEAR(X, expected.first, 1e-6);
   EXPECT_NEAR(Y, expected.second, 1e-6);
 
   // On the source end the opposite direction applies before PROJ.
-  ASSERT_TRUE(engine_.PrepareSystems("Strefa 3 kor", "UTM 34N", false));
+  ASSERT_TRUE(Prepare("Strefa 3 kor", "UTM 34N", false));
   EXPECT_EQ(engine_.SourceKor65Zone(), 3);
   double Xs = 500000, Ys = 600000;
   ASSERT_TRUE(engine_.TransformBySystems(Xs, Ys));
   double Xc = 500000, Yc = 600000;
-  Correct1965(3, kKor65PublishedToComputed, Xc, Yc);
+  Correct1965(CompiledCorrectionTables(), 3, kKor65PublishedToComputed, Xc, Yc);
   const auto expectedSource = ProjAlone(kIntermediateSystemDefinition, kUtm34, Xc, Yc);
   EXPECT_NEAR(Xs, expectedSource.first, 1e-6);
   EXPECT_NEAR(Ys, expectedSource.second, 1e-6);
@@ -255,7 +263,7 @@ TEST_F(EngineTest, Kor65OnTheTargetAppliesWithoutGlobalCorrections) {
 
 TEST_F(EngineTest, GeographicEndsAreDegrees) {
   WriteStandardCatalogue();
-  ASSERT_TRUE(engine_.PrepareSystems("UTM 34N", "WGS 84", false));
+  ASSERT_TRUE(Prepare("UTM 34N", "WGS 84", false));
   EXPECT_TRUE(engine_.ResultIsGeographic());
   EXPECT_FALSE(engine_.SourceIsGeographic());
   double X = 5790000, Y = 500000;
@@ -264,7 +272,7 @@ TEST_F(EngineTest, GeographicEndsAreDegrees) {
   EXPECT_NEAR(Y, 21.0, 0.01);   // central meridian of zone 34
 
   // Latitude and longitude typed in degrees as the source.
-  ASSERT_TRUE(engine_.PrepareSystems("WGS 84", "UTM 34N", false));
+  ASSERT_TRUE(Prepare("WGS 84", "UTM 34N", false));
   EXPECT_TRUE(engine_.SourceIsGeographic());
   EXPECT_FALSE(engine_.ResultIsGeographic());
   ASSERT_TRUE(engine_.TransformBySystems(X, Y));
@@ -272,13 +280,13 @@ TEST_F(EngineTest, GeographicEndsAreDegrees) {
   EXPECT_NEAR(Y, 500000, 1e-4);
 
   // A built-in target is never degrees.
-  ASSERT_TRUE(engine_.PrepareSystems("WGS 84", "1992", false));
+  ASSERT_TRUE(Prepare("WGS 84", "1992", false));
   EXPECT_FALSE(engine_.ResultIsGeographic());
 }
 
 TEST_F(EngineTest, GoogleProjectionUsesTheFixedDefinitionUnlessListed) {
   WriteStandardCatalogue();
-  ASSERT_TRUE(engine_.PrepareSystems("WGS 84", "Google Projection", false));
+  ASSERT_TRUE(Prepare("WGS 84", "Google Projection", false));
   EXPECT_EQ(engine_.TargetDefinition(), kGoogleProjectionDefinition);
   double X = 52, Y = 21;
   ASSERT_TRUE(engine_.TransformBySystems(X, Y));
@@ -286,17 +294,17 @@ TEST_F(EngineTest, GoogleProjectionUsesTheFixedDefinitionUnlessListed) {
   EXPECT_NEAR(X, 6800125.45, 0.01);
 
   WriteCatalogue(Line("WGS 84", kWgs84) + Line("Google Projection", kUtm34));
-  ASSERT_TRUE(engine_.PrepareSystems("WGS 84", "Google Projection", false));
+  ASSERT_TRUE(Prepare("WGS 84", "Google Projection", false));
   EXPECT_EQ(engine_.TargetDefinition(), kUtm34);
 }
 
 TEST_F(EngineTest, ReleaseClearsTheState) {
   WriteStandardCatalogue();
-  ASSERT_TRUE(engine_.PrepareSystems("Lokalny", "Strefa 3 kor", true));
+  ASSERT_TRUE(Prepare("Lokalny", "Strefa 3 kor", true));
   engine_.ReleaseEngine();
   EXPECT_EQ(engine_.Mode(), EngineMode::NotPrepared);
   EXPECT_TRUE(engine_.SourceDefinition().empty());
-  EXPECT_TRUE(engine_.TargetOptions().empty());
+  EXPECT_TRUE(engine_.Target().system.options.empty());
   EXPECT_FALSE(engine_.SourceLocal().HasTerms());
   EXPECT_EQ(engine_.TargetKor65Zone(), 0);
   double X = 1, Y = 2;
@@ -316,16 +324,16 @@ TEST_F(EngineTest, FaultyCorrectionFileStopsPreparationsThatNeedIt) {
   const auto folder = test::MakeScratchFolder("badkor65");
   test::WriteFile(folder / "kor65.txt", "table 1 1\ndegree x\n");
   std::string error;
-  ASSERT_FALSE(LoadCorrectionsFile(folder, error));
+  ASSERT_FALSE(corrections_.Load(folder, error));
 
-  EXPECT_TRUE(engine_.PrepareSystems("2000/6", "1992", true));  // no 1965 end
-  EXPECT_FALSE(engine_.PrepareSystems("UTM 34N", "Strefa 3 kor", false));
+  EXPECT_TRUE(Prepare("2000/6", "1992", true));  // no 1965 end
+  EXPECT_FALSE(Prepare("UTM 34N", "Strefa 3 kor", false));
   ASSERT_FALSE(dialogs_.Shown().empty());
-  EXPECT_NE(dialogs_.Shown().back().text.find("kor65.txt, line 2"), std::string::npos)
+  EXPECT_NE(dialogs_.Shown().back().text.find("kor65.txt, wiersz 2"), std::string::npos)
       << dialogs_.Shown().back().text;
 
-  ASSERT_TRUE(LoadCorrectionsFile(test::MakeScratchFolder("nokor65"), error));
-  EXPECT_TRUE(engine_.PrepareSystems("UTM 34N", "Strefa 3 kor", false));
+  ASSERT_TRUE(corrections_.Load(test::MakeScratchFolder("nokor65"), error));
+  EXPECT_TRUE(Prepare("UTM 34N", "Strefa 3 kor", false));
 }
 
 }  // namespace

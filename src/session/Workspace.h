@@ -1,0 +1,81 @@
+#pragma once
+// Everything one set-up of the program works with: the catalogue, the 1965
+// correction tables, the engine, the control-point table and its fit, the
+// transformation session and the file list. Each program's main() makes one
+// and hands it on by reference; two workspaces share nothing, so a process may
+// hold several side by side.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Cancellation.h"
+#include "common/UserDialogs.h"
+#include "controlpoints/ControlPointFit.h"
+#include "controlpoints/ZmGridModel.h"
+#include "files/FileBatch.h"
+#include "files/FileRunControl.h"
+#include "session/TableControlPoints.h"
+#include "session/TransformationSession.h"
+#include "systems/Catalogue.h"
+#include "systems/Corrections1965.h"
+#include "systems/Engine.h"
+
+namespace velmora {
+
+// Messages of the set-up (the CLI shows them when a name or a file is wrong).
+std::string UnknownSystemText(const std::string& name, const std::string& catalogueFile);
+std::string MissingControlPointsText(const std::string& file);
+std::string UnreadableControlPointsText(const std::string& file);
+
+class Workspace {
+ public:
+  // `dialogs` shows every message and question of this workspace.
+  explicit Workspace(UserDialogs& dialogs);
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  UserDialogs& Dialogs() const { return *dialogs_; }
+  Catalogue& SystemCatalogue() { return catalogue_; }
+  CorrectionTableSet& Corrections() { return corrections_; }
+  TransformationEngine& Engine() { return engine_; }
+  ZmGridModel& ControlPointTable() { return table_; }
+  ControlPointFit& Fit() { return fit_; }
+  TransformationSession& Session() { return session_; }
+
+  // True when the catalogue lists both names (one reading); otherwise shows
+  // which name it lacks.
+  bool CheckSystemNames(const std::string& sourceName, const std::string& targetName);
+
+  // Replaces the control-point table's rows by a CSV export (the first line a
+  // header, as "Import CSV..."); shows why it cannot.
+  bool LoadControlPoints(const std::string& csvFile);
+
+  // PrepareTransformation of the session; "Korekty globalne" only counts where
+  // it applies, as on the main window.
+  bool Prepare(const TransformationSettings& settings);
+
+  // The file list ("Lista plików") and its run with `settings`, through this
+  // workspace's dialogs; Cancellation() stops it.
+  std::vector<FileListEntry>& FileList() { return fileList_; }
+  BatchOutcome RunFileList(const TransformationSettings& settings, const BatchOptions& options,
+                           const FileStatusCallback& onStatus = {});
+
+  // The request to stop the running file work (a Cancel button, Ctrl+C).
+  CancellationToken& Cancellation() { return cancel_; }
+  // A run control that stops on Cancellation() and reports to `onProgress`.
+  FileRunControl RunControl(std::function<void(const FileRunProgress&)> onProgress = {}) const;
+
+ private:
+  UserDialogs* dialogs_;
+  Catalogue catalogue_;
+  CorrectionTableSet corrections_;
+  TransformationEngine engine_;
+  ZmGridModel table_;
+  ControlPointFit fit_;
+  TableControlPoints controlPoints_;
+  TransformationSession session_;
+  std::vector<FileListEntry> fileList_;
+  CancellationToken cancel_;
+};
+
+}  // namespace velmora

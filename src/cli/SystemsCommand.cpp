@@ -1,5 +1,6 @@
 #include "cli/SystemsCommand.h"
 
+#include "cli/ConsoleDialogs.h"
 #include "common/Numbers.h"
 #include "systems/Catalogue.h"
 
@@ -12,8 +13,14 @@ int RunSystems(CliContext& context) {
                              "unexpected argument '" + context.args.front() + "'");
   }
   if (!RequireCatalogue(context)) return kExitFailure;
-  for (const std::string& name : context.catalogue.ListSystemNames()) {
-    const SystemExtent extent = context.catalogue.GetSystemExtent(name);
+  const CatalogueSnapshot catalogue = context.catalogue.ReadSnapshot();
+  for (const CatalogueWarning& warning : catalogue.Warnings()) {
+    context.dialogs.ShowWarning(warning.text);
+  }
+  const std::vector<std::string> names = catalogue.ListSystemNames();
+  if (names.empty()) return kExitFailure;
+  for (const std::string& name : names) {
+    const SystemExtent extent = catalogue.GetSystemExtent(name);
     context.out << name << '\t' << FormatExtentBound(extent.xmin) << ' '
                 << FormatExtentBound(extent.ymin) << ' ' << FormatExtentBound(extent.xmax) << ' '
                 << FormatExtentBound(extent.ymax) << '\n';
@@ -46,8 +53,12 @@ const CliCommand& SystemsCommand() {
       "blanks. X is the northing (latitude), Y the easting (longitude). Numbers\n"
       "have a decimal point and as many decimals as they need, at most 6.\n"
       "\n"
-      "Exit status: 0 listed, 1 no catalogue or the catalogue cannot be read,\n"
-      "2 usage error.\n",
+      "Lines of the catalogue that cannot be read as their writer meant (too few\n"
+      "fields, an unclosed quote, an extent that is not a number, a name given\n"
+      "twice) are named with their line number on standard error.\n"
+      "\n"
+      "Exit status: 0 listed, 1 no catalogue, the catalogue cannot be read or it\n"
+      "lists no usable system, 2 usage error.\n",
       RunSystems,
   };
   return command;

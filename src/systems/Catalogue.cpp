@@ -77,28 +77,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-// A number as the catalogue writes it: an optional sign, digits with at most
-// one decimal point or comma, an optional exponent.
+// A number as ParseNumber reads it when nothing is dropped but blanks between
+// digit groups: digits (at least one), signs, decimal marks and an exponent.
+// Letters or other signs would be dropped silently ("x3" read as 3, "abc" as 0).
 bool IsNumberText(std::string_view text) {
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - start;
-  };
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t mantissa = digits();
-  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-    ++i;
-    mantissa += digits();
+  bool digit = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (std::string_view(" +-.,eE").find(c) == std::string_view::npos) {
+      return false;
+    }
   }
-  if (mantissa == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == text.size();
+  return digit;
 }
 
 // Warning texts.

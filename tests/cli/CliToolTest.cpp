@@ -61,11 +61,28 @@ TEST(CliTool, SystemsWritesEnabledEntriesOfAGivenCatalogue) {
             "Local grid\t0.25 -1000.5 100.123457 200\n"
             "Plain\t5418000 5429000 6097000 5618000\n"
             "Tiny\t0 0 0 1\n");
-  EXPECT_EQ(run.err, "");
+  // The line with too few fields is named, with its file and line.
+  EXPECT_EQ(run.err, "Ostrzeżenie: " + file.string() +
+                         ", wiersz 4: układ \"Six\" ma za mało pól (6, potrzeba co najmniej 7)\n");
 
   const ToolRun equalsForm = RunTool({"--catalogue=" + file.string(), "systems"});
   EXPECT_EQ(equalsForm.status, 0);
   EXPECT_EQ(equalsForm.out, run.out);
+}
+
+TEST(CliTool, SystemsFailsWhenTheCatalogueListsNothingUsable) {
+  const fs::path file = test::WriteFile(test::MakeScratchFolder("cli") / "broken.txt",
+                                        "# systems\n"
+                                        "Short 1 2 3 4\n"
+                                        "\"Open 1 2 3 4 0 \"+proj=longlat\"\n");
+  const ToolRun run = RunTool({"--catalogue", file.string(), "systems"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(file.string() + ", wiersz 2: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(file.string() + ", wiersz 3: niezamknięty cudzysłów"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(": plik nie zawiera żadnej poprawnej definicji"), std::string::npos)
+      << run.err;
 }
 
 TEST(CliTool, VersionAndHelp) {

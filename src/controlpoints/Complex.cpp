@@ -5,29 +5,29 @@
 
 namespace velmora {
 
-Tcomplex add(const Tcomplex& a, const Tcomplex& b) { return {a.re + b.re, a.im + b.im}; }
+Tcomplex Add(const Tcomplex& a, const Tcomplex& b) { return {a.re + b.re, a.im + b.im}; }
 
-Tcomplex subtract(const Tcomplex& a, const Tcomplex& b) { return {a.re - b.re, a.im - b.im}; }
+Tcomplex Subtract(const Tcomplex& a, const Tcomplex& b) { return {a.re - b.re, a.im - b.im}; }
 
-Tcomplex multiply(const Tcomplex& a, const Tcomplex& b) {
+Tcomplex Multiply(const Tcomplex& a, const Tcomplex& b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + b.re * a.im};
 }
 
-Tcomplex divide(const Tcomplex& a, const Tcomplex& b) {
+Tcomplex Divide(const Tcomplex& a, const Tcomplex& b) {
   const double denominator = b.re * b.re + b.im * b.im;
   if (denominator == 0) {
     throw ComplexDivisionByZero("Evaluting Can't Complete Because Descriminant of " +
-                                as_text(b) + " Equal Zero");
+                                AsText(b) + " Equal Zero");
   }
   return {(a.re * b.re + a.im * b.im) / denominator, (a.im * b.re - a.re * b.im) / denominator};
 }
 
-Tcomplex negate(const Tcomplex& a) { return {-a.re, -a.im}; }
+Tcomplex Negate(const Tcomplex& a) { return {-a.re, -a.im}; }
 
-bool is_zero(const Tcomplex& a) { return a.re == 0 && a.im == 0; }
+bool IsZero(const Tcomplex& a) { return a.re == 0 && a.im == 0; }
 
-std::string as_text(const Tcomplex& a) {
-  if (is_zero(a)) return "0";
+std::string AsText(const Tcomplex& a) {
+  if (IsZero(a)) return "0";
   std::string text;
   if (a.re != 0) text = FormatGeneral(a.re);
   if (a.im != 0) {

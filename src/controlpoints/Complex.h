@@ -9,17 +9,17 @@ struct Tcomplex {
   double im = 0;
 };
 
-Tcomplex add(const Tcomplex& a, const Tcomplex& b);
-Tcomplex subtract(const Tcomplex& a, const Tcomplex& b);
-Tcomplex multiply(const Tcomplex& a, const Tcomplex& b);
+Tcomplex Add(const Tcomplex& a, const Tcomplex& b);
+Tcomplex Subtract(const Tcomplex& a, const Tcomplex& b);
+Tcomplex Multiply(const Tcomplex& a, const Tcomplex& b);
 // Throws ComplexDivisionByZero ("Evaluting Can't Complete Because Descriminant
 // of <b> Equal Zero") when b is 0 + 0i.
-Tcomplex divide(const Tcomplex& a, const Tcomplex& b);
-Tcomplex negate(const Tcomplex& a);
+Tcomplex Divide(const Tcomplex& a, const Tcomplex& b);
+Tcomplex Negate(const Tcomplex& a);
 // True when both parts are exactly 0.
-bool is_zero(const Tcomplex& a);
+bool IsZero(const Tcomplex& a);
 // "1.5+2i", "-3i", "4", "0": real part (left out when 0), "+" before a positive
 // imaginary part that follows a real part, imaginary part with "i" (left out when 0).
-std::string as_text(const Tcomplex& a);
+std::string AsText(const Tcomplex& a);
 
 }  // namespace velmora

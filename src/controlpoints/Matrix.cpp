@@ -34,25 +34,25 @@ TMatrix& TMatrix::operator=(const TMatrix& other) {
   return *this;
 }
 
-bool TMatrix::getvalues(int x, int y, Tcomplex& value) const {
+bool TMatrix::Value(int x, int y, Tcomplex& value) const {
   if (!Inside(x, y)) return false;
   const auto& item = AItems[static_cast<size_t>(Index(x, y))];
   value = item ? *item : Tcomplex{};
   return true;
 }
 
-Tcomplex TMatrix::getvalues(int x, int y) const {
+Tcomplex TMatrix::Value(int x, int y) const {
   Tcomplex value;
-  getvalues(x, y, value);
+  Value(x, y, value);
   return value;
 }
 
-void TMatrix::setvalues(int x, int y, const Tcomplex& value) {
+void TMatrix::SetValue(int x, int y, const Tcomplex& value) {
   if (!Inside(x, y)) return;
   Tcomplex stored = value;
   if (FCheckPrecision && std::fabs(stored.re) < kCheckPrecisionLimit) stored.re = 0;
   auto& item = AItems[static_cast<size_t>(Index(x, y))];
-  if (is_zero(stored)) {
+  if (IsZero(stored)) {
     item.reset();
   } else if (item) {
     *item = stored;
@@ -65,7 +65,7 @@ bool TMatrix::IsEmptySlot(int x, int y) const {
   return !Inside(x, y) || !AItems[static_cast<size_t>(Index(x, y))];
 }
 
-void TMatrix::AddCOl() { InsertCols(Acol + 1, 1); }
+void TMatrix::AddCol() { InsertCols(Acol + 1, 1); }
 
 void TMatrix::InsertCols(int x, int count) {
   if (count <= 0 || x < 1 || x > Acol + 1) return;
@@ -111,34 +111,34 @@ bool TMatrix::InvertMatrix() {
   if (Acol != Arow) throw MathError(kNotSquare);
   const int n = Acol;
   for (int k = 1; k <= n; ++k) {
-    AddCOl();
-    setvalues(n + k, k, Tcomplex{1, 0});
+    AddCol();
+    SetValue(n + k, k, Tcomplex{1, 0});
   }
   bool pivotsNonZero = true;
   for (int i = 1; i <= n; ++i) {
     int pivotRow = i;
-    double largest = std::fabs(getvalues(i, i).re);
+    double largest = std::fabs(Value(i, i).re);
     for (int r = i + 1; r <= n; ++r) {
-      const double candidate = std::fabs(getvalues(i, r).re);
+      const double candidate = std::fabs(Value(i, r).re);
       if (candidate > largest) {
         largest = candidate;
         pivotRow = r;
       }
     }
-    const Tcomplex pivot = getvalues(i, pivotRow);
-    if (is_zero(pivot)) {
+    const Tcomplex pivot = Value(i, pivotRow);
+    if (IsZero(pivot)) {
       pivotsNonZero = false;
       break;
     }
     if (pivotRow != i) {
       for (int c = i; c <= 2 * n; ++c) Exchange(c, i, c, pivotRow);
     }
-    for (int c = i + 1; c <= 2 * n; ++c) setvalues(c, i, divide(getvalues(c, i), pivot));
+    for (int c = i + 1; c <= 2 * n; ++c) SetValue(c, i, Divide(Value(c, i), pivot));
     for (int e = i + 1; e <= n; ++e) {
-      const Tcomplex factor = getvalues(i, e);
-      if (is_zero(factor)) continue;
+      const Tcomplex factor = Value(i, e);
+      if (IsZero(factor)) continue;
       for (int c = i + 1; c <= 2 * n; ++c) {
-        setvalues(c, e, subtract(getvalues(c, e), multiply(factor, getvalues(c, i))));
+        SetValue(c, e, Subtract(Value(c, e), Multiply(factor, Value(c, i))));
       }
     }
   }
@@ -146,8 +146,8 @@ bool TMatrix::InvertMatrix() {
     for (int c = n + 1; c <= 2 * n; ++c) {
       for (int k = n - 1; k >= 1; --k) {
         Tcomplex sum;
-        for (int j = k + 1; j <= n; ++j) sum = add(sum, multiply(getvalues(j, k), getvalues(c, j)));
-        setvalues(c, k, subtract(getvalues(c, k), sum));
+        for (int j = k + 1; j <= n; ++j) sum = Add(sum, Multiply(Value(j, k), Value(c, j)));
+        SetValue(c, k, Subtract(Value(c, k), sum));
       }
     }
   }
@@ -166,32 +166,32 @@ bool TMatrix::Triangulate() {
   }
   auto findRow = [this](int i) {
     for (int r = i + 1; r <= Arow; ++r) {
-      if (!is_zero(getvalues(i, r))) return r;
+      if (!IsZero(Value(i, r))) return r;
     }
     return 0;
   };
   for (int i = 1; i <= Arow; ++i) {
-    if (is_zero(getvalues(i, i))) {
+    if (IsZero(Value(i, i))) {
       int row = findRow(i);
       if (row == 0 && i < Acol) {
         for (int r = 1; r <= Arow; ++r) Exchange(i, r, i + 1, r);
         ++ReverseCount;
-        if (is_zero(getvalues(i, i))) row = findRow(i);
+        if (IsZero(Value(i, i))) row = findRow(i);
       }
       if (row != 0) {
         for (int c = 1; c <= Acol; ++c) Exchange(c, i, c, row);
         ++ReverseCount;
       }
       // A column without any usable pivot: the remaining block is singular.
-      if (is_zero(getvalues(i, i))) break;
+      if (IsZero(Value(i, i))) break;
     }
-    const Tcomplex pivot = getvalues(i, i);
+    const Tcomplex pivot = Value(i, i);
     for (int e = i + 1; e <= Arow; ++e) {
-      const Tcomplex factor = divide(getvalues(i, e), pivot);
-      if (is_zero(factor)) continue;
-      setvalues(i, e, Tcomplex{});
+      const Tcomplex factor = Divide(Value(i, e), pivot);
+      if (IsZero(factor)) continue;
+      SetValue(i, e, Tcomplex{});
       for (int c = i + 1; c <= Acol; ++c) {
-        setvalues(c, e, subtract(getvalues(c, e), multiply(factor, getvalues(c, i))));
+        SetValue(c, e, Subtract(Value(c, e), Multiply(factor, Value(c, i))));
       }
     }
   }
@@ -204,14 +204,14 @@ Tcomplex TMatrix::Determinant() const {
   copy.Triangulate();
   Tcomplex product{1, 0};
   const int diagonal = Acol < Arow ? Acol : Arow;
-  for (int i = 1; i <= diagonal; ++i) product = multiply(product, copy.getvalues(i, i));
-  return copy.ReverseBit ? negate(product) : product;
+  for (int i = 1; i <= diagonal; ++i) product = Multiply(product, copy.Value(i, i));
+  return copy.ReverseBit ? Negate(product) : product;
 }
 
-Tcomplex TMatrix::FootStep() const {
+Tcomplex TMatrix::Trace() const {
   if (Acol != Arow) throw MathError(kNotSquare);
   Tcomplex sum;
-  for (int i = 1; i <= Acol; ++i) sum = add(sum, getvalues(i, i));
+  for (int i = 1; i <= Acol; ++i) sum = Add(sum, Value(i, i));
   return sum;
 }
 
@@ -226,9 +226,9 @@ TMatrix Product(const TMatrix& a, const TMatrix& b) {
     for (int x = 1; x <= b.ColCount(); ++x) {
       Tcomplex sum;
       for (int k = 1; k <= a.ColCount(); ++k) {
-        sum = add(sum, multiply(a.getvalues(k, y), b.getvalues(x, k)));
+        sum = Add(sum, Multiply(a.Value(k, y), b.Value(x, k)));
       }
-      result.setvalues(x, y, sum);
+      result.SetValue(x, y, sum);
     }
   }
   return result;
@@ -245,9 +245,9 @@ TMatrix TransposedProduct(const TMatrix& a, const TMatrix& b) {
     for (int x = 1; x <= b.ColCount(); ++x) {
       Tcomplex sum;
       for (int k = 1; k <= a.RowCount(); ++k) {
-        sum = add(sum, multiply(a.getvalues(y, k), b.getvalues(x, k)));
+        sum = Add(sum, Multiply(a.Value(y, k), b.Value(x, k)));
       }
-      result.setvalues(x, y, sum);
+      result.SetValue(x, y, sum);
     }
   }
   return result;
@@ -264,9 +264,9 @@ TMatrix ProductWithTranspose(const TMatrix& a, const TMatrix& b) {
     for (int x = 1; x <= b.RowCount(); ++x) {
       Tcomplex sum;
       for (int k = 1; k <= a.ColCount(); ++k) {
-        sum = add(sum, multiply(a.getvalues(k, y), b.getvalues(k, x)));
+        sum = Add(sum, Multiply(a.Value(k, y), b.Value(k, x)));
       }
-      result.setvalues(x, y, sum);
+      result.SetValue(x, y, sum);
     }
   }
   return result;

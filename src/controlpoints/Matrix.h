@@ -30,14 +30,14 @@ class TMatrix {
 
   // Element (x, y) into `value`; outside the matrix `value` is left untouched
   // and false is returned.
-  bool getvalues(int x, int y, Tcomplex& value) const;
+  bool Value(int x, int y, Tcomplex& value) const;
   // Element (x, y), 0 outside the matrix.
-  Tcomplex getvalues(int x, int y) const;
+  Tcomplex Value(int x, int y) const;
   // Stores `value`; outside the matrix nothing happens.
-  void setvalues(int x, int y, const Tcomplex& value);
+  void SetValue(int x, int y, const Tcomplex& value);
   // Real-valued shortcuts (imaginary part 0).
-  double Real(int x, int y) const { return getvalues(x, y).re; }
-  void SetReal(int x, int y, double value) { setvalues(x, y, Tcomplex{value, 0}); }
+  double Real(int x, int y) const { return Value(x, y).re; }
+  void SetReal(int x, int y, double value) { SetValue(x, y, Tcomplex{value, 0}); }
 
   // True when element (x, y) has no stored element (reads as 0).
   bool IsEmptySlot(int x, int y) const;
@@ -46,7 +46,7 @@ class TMatrix {
   void SetCheckPrecision(bool on) { FCheckPrecision = on; }
 
   // Structural helpers used by the inversion.
-  void AddCOl();
+  void AddCol();
   void InsertCols(int x, int count);  // count empty columns before column x
   void DeleteCol(int x);
   void Exchange(int x1, int y1, int x2, int y2);  // swaps two elements
@@ -62,7 +62,7 @@ class TMatrix {
   // of row/column exchanges.
   Tcomplex Determinant() const;
   // The trace; throws MathError("Matrix Not Square.") for a non-square matrix.
-  Tcomplex FootStep() const;
+  Tcomplex Trace() const;
 
   int ErrorLog = 0;        // kTriangulationRefused after a refused triangulation
   int ReverseCount = 0;    // exchanges made by the last triangulation

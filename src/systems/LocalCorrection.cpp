@@ -69,8 +69,8 @@ void ApplyLocalCorrection(const LocalCorrection& correction, double& X, double& 
   Tcomplex power = z;
   const int last = correction.TermCount() - 1;
   for (int k = 1; k <= last; ++k) {
-    sum = add(sum, multiply(correction.Terms[k], power));
-    if (k < last) power = multiply(power, power);
+    sum = Add(sum, Multiply(correction.Terms[k], power));
+    if (k < last) power = Multiply(power, power);
   }
   X = correction.OffsetX + sum.re;
   Y = correction.OffsetY + sum.im;

@@ -27,24 +27,24 @@ TMatrix MakeReal(std::initializer_list<std::vector<double>> rows) {
 
 TEST(Tcomplex, Arithmetic) {
   const Tcomplex a{3, 2}, b{1, -4};
-  const Tcomplex sum = add(a, b), difference = subtract(a, b), product = multiply(a, b);
+  const Tcomplex sum = Add(a, b), difference = Subtract(a, b), product = Multiply(a, b);
   EXPECT_EQ(sum.re, 4);
   EXPECT_EQ(sum.im, -2);
   EXPECT_EQ(difference.re, 2);
   EXPECT_EQ(difference.im, 6);
   EXPECT_EQ(product.re, 11);  // (3 + 2i)(1 - 4i) = 3 - 12i + 2i + 8
   EXPECT_EQ(product.im, -10);
-  const Tcomplex back = divide(product, b);
+  const Tcomplex back = Divide(product, b);
   EXPECT_DOUBLE_EQ(back.re, 3);
   EXPECT_DOUBLE_EQ(back.im, 2);
-  EXPECT_EQ(negate(a).re, -3);
-  EXPECT_TRUE(is_zero(Tcomplex{}));
-  EXPECT_FALSE(is_zero(Tcomplex{0, 1e-300}));
+  EXPECT_EQ(Negate(a).re, -3);
+  EXPECT_TRUE(IsZero(Tcomplex{}));
+  EXPECT_FALSE(IsZero(Tcomplex{0, 1e-300}));
 }
 
 TEST(Tcomplex, DivisionByZeroNamesTheDivisor) {
   try {
-    divide(Tcomplex{1, 1}, Tcomplex{});
+    Divide(Tcomplex{1, 1}, Tcomplex{});
     FAIL() << "no exception";
   } catch (const ComplexDivisionByZero& e) {
     EXPECT_STREQ(e.what(), "Evaluting Can't Complete Because Descriminant of 0 Equal Zero");
@@ -57,7 +57,7 @@ TEST(Tcomplex, AsText) {
       {{0, 0}, "0"},       {{1.5, 0}, "1.5"},    {{0, 2}, "2i"},       {{0, -2}, "-2i"},
       {{1.5, 2}, "1.5+2i"}, {{1.5, -2}, "1.5-2i"}, {{-0.25, 1e-7}, "-0.25+1E-7i"},
   };
-  for (const auto& c : cases) EXPECT_EQ(as_text(c.value), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(AsText(c.value), c.text) << c.text;
 }
 
 TEST(FormatGeneral, ShortestTextWithFifteenDigits) {
@@ -74,20 +74,20 @@ TEST(FormatGeneral, ShortestTextWithFifteenDigits) {
 TEST(TMatrix, ZeroElementsLeaveTheirSlotEmpty) {
   TMatrix m(3, 2);
   EXPECT_TRUE(m.IsEmptySlot(2, 2));
-  m.setvalues(2, 2, {5, 1});
+  m.SetValue(2, 2, {5, 1});
   EXPECT_FALSE(m.IsEmptySlot(2, 2));
-  EXPECT_EQ(m.getvalues(2, 2).im, 1);
-  m.setvalues(2, 2, {0, 0});
+  EXPECT_EQ(m.Value(2, 2).im, 1);
+  m.SetValue(2, 2, {0, 0});
   EXPECT_TRUE(m.IsEmptySlot(2, 2));
-  EXPECT_TRUE(is_zero(m.getvalues(2, 2)));
+  EXPECT_TRUE(IsZero(m.Value(2, 2)));
 }
 
 TEST(TMatrix, OutOfRangeAccessIsIgnored) {
   TMatrix m(2, 3);
   for (auto [x, y] : {std::pair{0, 1}, {3, 1}, {1, 0}, {1, 4}, {-1, -1}}) {
-    m.setvalues(x, y, {7, 7});
+    m.SetValue(x, y, {7, 7});
     Tcomplex untouched{42, 43};
-    EXPECT_FALSE(m.getvalues(x, y, untouched));
+    EXPECT_FALSE(m.Value(x, y, untouched));
     EXPECT_EQ(untouched.re, 42);
     EXPECT_EQ(untouched.im, 43);
   }
@@ -107,12 +107,12 @@ TEST(TMatrix, AddressingIsColumnThenRow) {
 TEST(TMatrix, CheckPrecisionDropsTinyRealParts) {
   TMatrix m(1, 1);
   m.SetCheckPrecision(true);
-  m.setvalues(1, 1, {1e-25, 0});
+  m.SetValue(1, 1, {1e-25, 0});
   EXPECT_TRUE(m.IsEmptySlot(1, 1));
-  m.setvalues(1, 1, {-1e-25, 3});
-  EXPECT_EQ(m.getvalues(1, 1).re, 0);
-  EXPECT_EQ(m.getvalues(1, 1).im, 3);
-  m.setvalues(1, 1, {-2, 0});
+  m.SetValue(1, 1, {-1e-25, 3});
+  EXPECT_EQ(m.Value(1, 1).re, 0);
+  EXPECT_EQ(m.Value(1, 1).im, 3);
+  m.SetValue(1, 1, {-2, 0});
   EXPECT_EQ(m.Real(1, 1), -2);  // a negative value is not "tiny"
 }
 
@@ -181,17 +181,17 @@ TEST(TMatrix, InvertsWithPivoting) {
     for (int x = 1; x <= 3; ++x) EXPECT_NEAR(identity.Real(x, y), x == y ? 1 : 0, 1e-15);
 
   TMatrix complexMatrix(2, 2);
-  complexMatrix.setvalues(1, 1, {1, 1});
-  complexMatrix.setvalues(2, 1, {2, 0});
-  complexMatrix.setvalues(1, 2, {0, 1});
-  complexMatrix.setvalues(2, 2, {3, -1});
+  complexMatrix.SetValue(1, 1, {1, 1});
+  complexMatrix.SetValue(2, 1, {2, 0});
+  complexMatrix.SetValue(1, 2, {0, 1});
+  complexMatrix.SetValue(2, 2, {3, -1});
   TMatrix complexInverse = complexMatrix;
   EXPECT_TRUE(complexInverse.InvertMatrix());
   const TMatrix complexIdentity = Product(complexMatrix, complexInverse);
   for (int y = 1; y <= 2; ++y)
     for (int x = 1; x <= 2; ++x) {
-      EXPECT_NEAR(complexIdentity.getvalues(x, y).re, x == y ? 1 : 0, 1e-15);
-      EXPECT_NEAR(complexIdentity.getvalues(x, y).im, 0, 1e-15);
+      EXPECT_NEAR(complexIdentity.Value(x, y).re, x == y ? 1 : 0, 1e-15);
+      EXPECT_NEAR(complexIdentity.Value(x, y).im, 0, 1e-15);
     }
 }
 
@@ -208,7 +208,7 @@ TEST(TMatrix, NonSquareIsRefused) {
   TMatrix m(2, 3);
   EXPECT_THROW(m.InvertMatrix(), MathError);
   try {
-    (void)m.FootStep();
+    (void)m.Trace();
   } catch (const MathError& e) {
     EXPECT_STREQ(e.what(), "Matrix Not Square.");
   }
@@ -228,7 +228,7 @@ TEST(TMatrix, DeterminantAndFootStep) {
   for (const auto& c : cases) {
     EXPECT_NEAR(c.m.Determinant().re, c.determinant, 1e-12) << c.determinant;
   }
-  EXPECT_EQ(MakeReal({{1, 2, 0}, {3, 4, 0}, {0, 0, 7}}).FootStep().re, 12);
+  EXPECT_EQ(MakeReal({{1, 2, 0}, {3, 4, 0}, {0, 0, 7}}).Trace().re, 12);
 
   TMatrix tall(2, 3);
   tall.SetReal(1, 1, 1);
@@ -244,7 +244,7 @@ TEST(TMatrix, StructuralHelpers) {
   EXPECT_EQ(m.Real(4, 2), 4);
   EXPECT_TRUE(m.IsEmptySlot(2, 1));
   m.DeleteCol(2);
-  m.AddCOl();  // 1 0 2 0 / 3 0 4 0
+  m.AddCol();  // 1 0 2 0 / 3 0 4 0
   EXPECT_EQ(m.ColCount(), 4);
   EXPECT_EQ(m.Real(3, 1), 2);
   m.Exchange(1, 1, 3, 2);

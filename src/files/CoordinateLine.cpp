@@ -14,19 +14,36 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool InOpenRange(double v, double low, double high) { return low < v && v < high; }
 
+bool InClosedRange(double v, double low, double high) { return low <= v && v <= high; }
+
+bool InArea(const ExtentWindow& area, double x, double y) {
+  return area.IsEmpty() || (InClosedRange(x, area.xmin, area.xmax) && InClosedRange(y, area.ymin, area.ymax));
+}
+
 struct Scan {
   const ExtentWindow& window;
   bool anyValue;  // a window of four zeros lets every number qualify
   CoordinateLine& record;
   int k = 0;
   bool xPending = false;
+  CoordinateSlot spare{};  // the pair being read once the record is full
+
+  CoordinateSlot& Slot() { return k < kMaxPairsPerLine ? record.pairs[static_cast<std::size_t>(k)] : spare; }
 
   // Starts pair k afresh (pairs are cleared only as the scan reaches them).
   void ClearPair() {
-    if (k >= kMaxPairsPerLine) return;
-    CoordinateSlot& slot = record.pairs[static_cast<std::size_t>(k)];
+    CoordinateSlot& slot = Slot();
     slot.hasX = slot.hasY = false;
     slot.x.value = slot.y.value = 0;
+  }
+
+  void CompletePair() {
+    if (k < kMaxPairsPerLine) {
+      ++k;
+    } else {
+      ++record.pastLimit;
+    }
+    ClearPair();
   }
 
   void Classify(std::string_view line, std::size_t first, std::size_t last) {
@@ -39,13 +56,12 @@ struct Scan {
     token.value = static_cast<double>(ParseNumber(text));
     token.decimalComma = text.find(',') != std::string_view::npos;
     token.decimals = static_cast<int>(text.size() - mark - 1);
-    CoordinateSlot& slot = record.pairs[static_cast<std::size_t>(k)];
+    CoordinateSlot& slot = Slot();
     if (!xPending && (anyValue || InOpenRange(token.value, window.xmin, window.xmax))) {
       slot.x = token;
       slot.hasX = true;
       if (slot.hasY && slot.y.value != 0) {
-        ++k;
-        ClearPair();
+        CompletePair();
         xPending = false;
       } else {
         xPending = true;
@@ -53,10 +69,7 @@ struct Scan {
     } else if (anyValue || InOpenRange(token.value, window.ymin, window.ymax)) {
       slot.y = token;
       slot.hasY = true;
-      if (slot.hasX && slot.x.value != 0) {
-        ++k;
-        ClearPair();
-      }
+      if (slot.hasX && slot.x.value != 0) CompletePair();
       xPending = false;
     }
   }
@@ -73,12 +86,13 @@ void ScanCoordinateLine(std::string_view line, const ExtentWindow& window, Coord
     point |= c == '.';
   }
   record.commaSeparated = !blank && !semicolon && comma && point;
+  record.pastLimit = 0;
   Scan scan{window, window.IsEmpty(), record};
   scan.ClearPair();
   constexpr std::size_t kNoToken = static_cast<std::size_t>(-1);
   std::size_t tokenStart = kNoToken;
   // One position past the end acts as the blank that closes a final number.
-  for (std::size_t i = 0; i <= line.size() && scan.k < kMaxPairsPerLine; ++i) {
+  for (std::size_t i = 0; i <= line.size(); ++i) {
     const char c = i < line.size() ? line[i] : ' ';
     const bool tokenChar = IsDigit(c) || c == '-' || c == '.' || c == '/' ||
                            (c == ',' && !record.commaSeparated);
@@ -105,7 +119,10 @@ std::string FormatLikeToken(double value, const CoordinateToken& token, bool deg
 bool RewriteCoordinateLine(std::string_view line, PointTransform& transform, bool degrees,
                            CoordinateLine& record, std::string& out, LineTally& tally) {
   ScanCoordinateLine(line, transform.Window(), record);
+  tally.left += static_cast<std::uint64_t>(record.pastLimit);
+  tally.pastLimit += static_cast<std::uint64_t>(record.pastLimit);
   if (record.complete == 0) return false;
+  const ExtentWindow target = transform.TargetArea();
 
   struct Replacement {
     std::size_t first, last;
@@ -118,6 +135,13 @@ bool RewriteCoordinateLine(std::string_view line, PointTransform& transform, boo
     const TransformedPoint result = transform.Transform(slot.x.value, slot.y.value);
     if (!result.ok || !std::isfinite(result.x) || !std::isfinite(result.y)) {
       ++tally.left;  // never written as 0, 0: the numbers stay as they were
+      continue;
+    }
+    if (!InArea(target, result.x, result.y)) {
+      // Not a coordinate of the target system (a pair read in the wrong order
+      // passes the source window but comes out as nonsense).
+      ++tally.left;
+      ++tally.outsideArea;
       continue;
     }
     ++tally.transformed;

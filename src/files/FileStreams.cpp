@@ -33,6 +33,12 @@ bool FileSource::Open(const std::filesystem::path& path) {
   return true;
 }
 
+std::uint64_t FileSource::Size() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 long FileSource::Read(char* buffer, std::size_t size) {
   if (fd_ < 0) {
     error_ = FileErrorText("odczytać", path_, EBADF);

@@ -3,6 +3,7 @@
 // writer. Both report failures by their results and keep the error text, with
 // the file's path, for the message the user sees.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ class FileSource : public ByteSource {
   bool Open(const std::filesystem::path& path);
   long Read(char* buffer, std::size_t size) override;
   std::string Error() const override { return error_; }
+  // The size of a regular file; 0 for a pipe or a device.
+  std::uint64_t Size() const override;
 
  private:
   int fd_ = -1;

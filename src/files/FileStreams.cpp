@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/SystemErrorText.h"
+
 namespace velmora {
 
 std::string FileErrorText(const char* what, const std::filesystem::path& path, int errorNumber) {
-  return std::string("Nie można ") + what + " pliku " + path.string() + ": " + std::strerror(errorNumber);
+  return std::string("Nie można ") + what + " pliku " + path.string() + ": " + SystemErrorText(errorNumber);
 }
 
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -58,7 +60,10 @@ FileOutput::~FileOutput() {
 }
 
 bool FileOutput::Fail(const char* what, int errorNumber) {
-  if (error_.empty()) error_ = FileErrorText(what, path_, errorNumber);
+  if (error_.empty()) {
+    error_ = FileErrorText(what, path_, errorNumber);
+    errorNumber_ = errorNumber;
+  }
   return false;
 }
 
@@ -66,6 +71,7 @@ bool FileOutput::Open(const std::filesystem::path& path, unsigned mode, bool noF
                       bool exclusive) {
   path_ = path;
   error_.clear();
+  errorNumber_ = 0;
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
   if (noFollow) flags |= O_NOFOLLOW;
   fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(mode));

@@ -80,6 +80,8 @@ class FileOutput : public OutputSink {
   // Writes what is buffered, flushes it to the device and closes the file.
   bool Finish();
   std::string Error() const override { return error_; }
+  // The errno of the first failure, 0 when none.
+  int ErrorNumber() const { return errorNumber_; }
 
  private:
   bool Flush();
@@ -90,6 +92,7 @@ class FileOutput : public OutputSink {
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::string error_;
+  int errorNumber_ = 0;
 };
 
 // True when both paths name one existing file (links included).

@@ -195,10 +195,9 @@ TEST(TransformCommand, PointsLeftUntransformedAreCountedAndReported) {
 TEST(TransformCommand, AFailedFileEndsTheRunAndLaterFilesStayUntouched) {
   const fs::path folder = test::MakeScratchFolder("transform");
   const fs::path first = WriteFile(folder / "a.txt", kSurvey2000);
-  const fs::path second = WriteFile(folder / "b.txt", kSurvey2000);
+  // The companion of the second file cannot be created: its name would be too long.
+  const fs::path second = WriteFile(folder / (std::string(250, 'b') + ".txt"), kSurvey2000);
   const fs::path third = WriteFile(folder / "c.txt", kSurvey2000);
-  // The companion of the second file cannot be created.
-  fs::create_directory(second.string() + "_new.txt");
 
   const ToolRun run = RunTool(With(kTo1992, {first.string(), second.string(), third.string()}));
   EXPECT_EQ(run.status, 1);
@@ -206,7 +205,9 @@ TEST(TransformCommand, AFailedFileEndsTheRunAndLaterFilesStayUntouched) {
   EXPECT_EQ(out.substr(0, out.find('\n') + 1), first.string() + "\tGotowe\t2\t0\n");
   EXPECT_NE(out.find("\n" + second.string() + "\tNie można "), std::string::npos) << out;
   EXPECT_NE(out.find("\t0\t0\n" + third.string() + "\tPominięto\t0\t0\n"), std::string::npos) << out;
-  EXPECT_NE(run.err.find("Błąd: Nie można "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Błąd: Nie można utworzyć pliku " + second.string() + "_new.txt: zbyt długa nazwa pliku"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadFile(first), kSurvey1992);
   EXPECT_EQ(ReadFile(second), kSurvey2000);
   EXPECT_EQ(ReadFile(third), kSurvey2000);

@@ -225,7 +225,7 @@ TEST(TransformCommand, NothingIsTouchedWhenAFileOrASystemIsWrong) {
   const std::vector<Case> cases = {
       {With(kTo1992, {survey.string(), missing}), missing},
       {With(kTo1992, {survey.string(), drawing.string()}), drawing.string()},
-      {With(kTo1992, {survey.string(), folder.string()}), folder.string()},
+      {With(kTo1992, {survey.string(), folder.string()}), "To jest katalog, a nie plik: " + folder.string()},
       {{"transform", "--from", "2000/7", "--to", "Układ 2000/9", survey.string()}, "\"Układ 2000/9\""},
       {{"transform", "--from", "2000/77", "--to", "1992", survey.string()}, "\"2000/77\""},
   };
@@ -235,6 +235,37 @@ TEST(TransformCommand, NothingIsTouchedWhenAFileOrASystemIsWrong) {
     EXPECT_EQ(run.out, "") << c.named;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(survey), kSurvey2000) << c.named;
+  }
+}
+
+// The same file named twice, also through a link, would be transformed twice:
+// refused before anything is touched.
+TEST(TransformCommand, TheSameFileNamedTwiceIsRefused) {
+  const fs::path folder = test::MakeScratchFolder("transform-twice");
+  const fs::path survey = WriteFile(folder / "survey.txt", kSurvey2000);
+  const fs::path other = WriteFile(folder / "other.txt", kSurvey2000);
+  fs::create_symlink(survey, folder / "link.txt");
+  fs::create_hard_link(survey, folder / "hard.txt");
+  const std::string dotted = (folder / "." / "survey.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {With(kTo1992, {survey.string(), other.string(), survey.string()}), "Plik podano więcej niż raz: " + survey.string()},
+      {With(kTo1992, {survey.string(), dotted}), "Plik podano więcej niż raz: " + survey.string() + " i " + dotted},
+      {With(kTo1992, {(folder / "link.txt").string(), survey.string()}), (folder / "link.txt").string() + " i "},
+      {With(kTo1992, {other.string(), (folder / "hard.txt").string(), survey.string()}), (folder / "hard.txt").string() + " i "},
+      {With(kTo1992, {"-o", (folder / "link.txt").string(), survey.string()}),
+       "Plik wynikowy " + (folder / "link.txt").string() + " jest plikiem źródłowym"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(survey), kSurvey2000) << c.message;
+    EXPECT_EQ(ReadFile(other), kSurvey2000) << c.message;
   }
 }
 

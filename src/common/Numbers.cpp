@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -57,9 +58,54 @@ long double ReadDecimalPrefix(const std::string& s) {
   return value;
 }
 
+// Plain decimals ("-5763474,73", "12.", ".5") read without building strings:
+// the digits as an integer m and the count d of digits after the mark. With at
+// most 19 digits m is exact in a uint64, and 10^d (d <= 19, 5^19 < 2^64) is
+// exact in the 64-bit mantissa of long double, so m / 10^d is one correctly
+// rounded division: the value the general reading gives. Any other text, or
+// false, is left to the general reading.
+constexpr int kMaxExactDigits = 19;
+constexpr std::array<long double, kMaxExactDigits + 1> kExactPowersOfTen = [] {
+  std::array<long double, kMaxExactDigits + 1> powers{};
+  long double power = 1.0L;
+  for (long double& p : powers) {
+    p = power;
+    power *= 10.0L;
+  }
+  return powers;
+}();
+
+bool ReadPlainDecimal(std::string_view text, long double& value) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool markSeen = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > kMaxExactDigits) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (markSeen) ++decimals;
+    } else if ((c == '.' || c == ',') && !markSeen) {
+      markSeen = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const long double magnitude = static_cast<long double>(mantissa) / kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 long double ParseNumber(std::string_view text) {
+  long double plain = 0.0L;
+  if (ReadPlainDecimal(text, plain)) return plain;
   std::string kept;
   kept.reserve(text.size());
   for (char c : text) {

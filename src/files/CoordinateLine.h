@@ -40,6 +40,7 @@ struct CoordinateLine {
   // Complete pairs found after the record was full: never transformed.
   int pastLimit = 0;
   bool commaSeparated = false;  // "," separates fields (no blank, no ";", both "," and ".")
+  std::string newTexts;         // the rewriting's new values, kept from line to line
 };
 
 // Finds up to kMaxPairsPerLine pairs; numbers after the last of them stay

@@ -10,6 +10,7 @@
 #include "cli/CommandOptions.h"
 #include "cli/ConsoleDialogs.h"
 #include "cli/FileProgress.h"
+#include "cli/InterruptCancels.h"
 #include "cli/Selection.h"
 #include "cli/StandardStreams.h"
 #include "files/DxfFile.h"
@@ -64,13 +65,16 @@ void WarnAboutPointsLeft(CliContext& context, const std::string& path, const Fil
   if (!report.empty()) context.dialogs.ShowWarning(report);
 }
 
-// The progress line follows the bytes the file transformation reports.
+// The progress line follows the bytes the file transformation reports; Ctrl+C
+// cancels the run.
 struct ProgressFeed {
   std::uint64_t bytesInFile = 0;
+  CancellationToken cancel;
   FileRunControl control;
 
   ProgressFeed() {
     control.onProgress = [this](const FileRunProgress& progress) { bytesInFile = progress.bytesDone; };
+    control.cancel = &cancel;
   }
   ProgressFeed(const ProgressFeed&) = delete;
   ProgressFeed& operator=(const ProgressFeed&) = delete;
@@ -149,6 +153,7 @@ int TransformInPlace(CliContext& context, SelectionSession& set,
   ProgressDialogs dialogs(context.dialogs, progress);
   SelectionBatch batch(set, progress);
   ProgressFeed feed;
+  const InterruptCancels interrupt(feed.cancel);
   const FileStatusCallback onStatus = [&](std::size_t index, FileStatus status) {
     if (status != FileStatus::Transforming) return;
     feed.bytesInFile = 0;
@@ -174,7 +179,7 @@ int TransformInPlace(CliContext& context, SelectionSession& set,
     }
   }
   context.out.flush();
-  return outcome.failed || !context.out ? kExitFailure : kExitSuccess;
+  return outcome.failed || outcome.cancelled || !context.out ? kExitFailure : kExitSuccess;
 }
 
 // FILE's result on standard output, by FILE's own rules (text or DXF).
@@ -227,9 +232,16 @@ int TransformToOutput(CliContext& context, SelectionSession& set, const std::str
   } else if (backups && fs::exists(output, ec) && !MakeBackupCopy(output, result.error)) {
     result.ok = false;  // OUT is not replaced without the backup asked for
   } else {
+    const InterruptCancels interrupt(feed.cancel);
     result = TransformFileInto(file, output, points, feed.control);
   }
   progress.Finish();
+  if (result.cancelled) {
+    context.dialogs.ShowWarning(kBatchCancelledMessage);
+    ReportLine(report, file, kSkippedStatusText, 0, 0);
+    report.flush();
+    return kExitFailure;
+  }
   if (!result.ok) {
     context.dialogs.ShowError(result.error);
     ReportLine(report, file, result.error, 0, 0);

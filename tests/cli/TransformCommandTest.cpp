@@ -1,6 +1,7 @@
 // velmora-cli transform: files in place, backups, -o, standard streams, the
 // report lines, failures and usage errors.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,6 +268,37 @@ TEST(TransformCommand, TheSameFileNamedTwiceIsRefused) {
     EXPECT_EQ(ReadFile(survey), kSurvey2000) << c.message;
     EXPECT_EQ(ReadFile(other), kSurvey2000) << c.message;
   }
+}
+
+// Ctrl+C in the middle of a file: the file stays byte for byte as it was, no
+// companion is left, and the files after it are not touched.
+TEST(TransformCommand, InterruptInsideAFileLeavesItAsItWas) {
+  const fs::path folder = test::MakeScratchFolder("transform-interrupt");
+  std::string big;
+  while (big.size() < 24 * 1024 * 1024) big += kSurvey2000;
+  const fs::path survey = WriteFile(folder / "survey.txt", big);
+  const fs::path later = WriteFile(folder / "later.txt", kSurvey2000);
+  const fs::path companion = survey.string() + "_new.txt";
+  bool signalled = false;
+  const ToolRun run = test::RunToolWhile(With(kTo1992, {survey.string(), later.string()}), [&](int pid) {
+    constexpr std::uintmax_t kWrittenBeforeSignal = 1024 * 1024;
+    for (int wait = 0; wait < 20000; ++wait) {
+      std::error_code ec;
+      const std::uintmax_t written = fs::file_size(companion, ec);
+      if (!ec && written >= kWrittenBeforeSignal) {
+        signalled = ::kill(pid, SIGINT) == 0;
+        return;
+      }
+      ::usleep(1000);
+    }
+  });
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, survey.string() + "\tPominięto\t0\t0\n" + later.string() + "\tPominięto\t0\t0\n");
+  EXPECT_NE(run.err.find("Transformacja została przerwana."), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadFile(survey) == big);
+  EXPECT_EQ(ReadFile(later), kSurvey2000);
+  EXPECT_FALSE(fs::exists(companion));
 }
 
 TEST(TransformCommand, UsageErrorsExitWithTwo) {

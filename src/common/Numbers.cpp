@@ -76,27 +76,31 @@ constexpr std::array<long double, kMaxExactDigits + 1> kExactPowersOfTen = [] {
 }();
 
 bool ReadPlainDecimal(std::string_view text, long double& value) {
-  std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  // Longer texts have more digits than are exact (or are no plain decimal).
+  if (end - p > kMaxExactDigits + 1) return false;
+  const char* const first = p;
+  const char* mark = nullptr;
   std::uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;
-  bool markSeen = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      if (++digits > kMaxExactDigits) return false;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      if (markSeen) ++decimals;
-    } else if ((c == '.' || c == ',') && !markSeen) {
-      markSeen = true;
+  constexpr std::uint64_t kBase = 10;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit < kBase) {
+      mantissa = mantissa * kBase + digit;
+    } else if ((*p == '.' || *p == ',') && mark == nullptr) {
+      mark = p;
     } else {
       return false;
     }
   }
-  if (digits == 0) return false;
-  const long double magnitude = static_cast<long double>(mantissa) / kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  const long digits = (end - first) - (mark != nullptr ? 1 : 0);
+  if (digits == 0 || digits > kMaxExactDigits) return false;
+  const long decimals = mark != nullptr ? end - mark - 1 : 0;
+  const long double magnitude =
+      static_cast<long double>(mantissa) / kExactPowersOfTen[static_cast<std::size_t>(decimals)];
   value = negative ? -magnitude : magnitude;
   return true;
 }

@@ -60,6 +60,35 @@ std::uint64_t ScaledMagnitude(double value, int decimals) {
   return rounded;
 }
 
+constexpr std::uint64_t kTen = 10;
+constexpr std::uint64_t kHundred = 100;
+
+// "00" to "99".
+constexpr std::array<char, 2 * kHundred> kDigitPairs = [] {
+  std::array<char, 2 * kHundred> pairs{};
+  for (std::size_t i = 0; i < kHundred; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / kTen);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % kTen);
+  }
+  return pairs;
+}();
+
+// Writes the last digit(s) of `value` before `out` and drops them from `value`.
+char* PutDigit(char* out, std::uint64_t& value) {
+  *--out = static_cast<char>('0' + value % kTen);
+  value /= kTen;
+  return out;
+}
+
+char* PutTwoDigits(char* out, std::uint64_t& value) {
+  const std::size_t pair = static_cast<std::size_t>(value % kHundred);
+  value /= kHundred;
+  out -= 2;
+  out[0] = kDigitPairs[2 * pair];
+  out[1] = kDigitPairs[2 * pair + 1];
+  return out;
+}
+
 }  // namespace
 
 FixedDecimal::FixedDecimal(int decimals, double value) {
@@ -73,17 +102,17 @@ FixedDecimal::FixedDecimal(int decimals, double value) {
   std::uint64_t scaled = ScaledMagnitude(value, decimals);
   const bool negative = value < 0 && scaled != 0;  // a result that reads as zero has no sign
   // Digits from the right: the decimals, the mark, then the integer part.
-  constexpr std::uint64_t kBase = 10;
   char* out = buffer_.data() + buffer_.size();
-  for (int i = 0; i < decimals; ++i) {
-    *--out = static_cast<char>('0' + scaled % kBase);
-    scaled /= kBase;
-  }
+  int left = decimals;
+  for (; left >= 2; left -= 2) out = PutTwoDigits(out, scaled);
+  if (left == 1) out = PutDigit(out, scaled);
   if (decimals > 0) *--out = '.';
-  do {
-    *--out = static_cast<char>('0' + scaled % kBase);
-    scaled /= kBase;
-  } while (scaled != 0);
+  while (scaled >= kHundred) out = PutTwoDigits(out, scaled);
+  if (scaled >= kTen) {
+    out = PutTwoDigits(out, scaled);
+  } else {
+    out = PutDigit(out, scaled);
+  }
   if (negative) *--out = '-';
   begin_ = static_cast<std::size_t>(out - buffer_.data());
 }

@@ -64,7 +64,7 @@ def means(name):
     return {r["command"]: r["mean"] for r in json.load(open(path))["results"]}
 t = means("text.json")
 print(f"text: velmora {lines / t['velmora']:,.0f} points/s, cs2cs {lines / t['cs2cs']:,.0f} points/s, "
-      f"ratio {t['cs2cs'] / t['velmora']:.2f} (goal >= 2)")
+      f"ratio {t['cs2cs'] / t['velmora']:.2f} (goal >= 5)")
 if "velmora-cli" in t:
     print(f"text: velmora-cli {lines / t['velmora-cli']:,.0f} points/s, ratio to cs2cs {t['cs2cs'] / t['velmora-cli']:.2f}")
 d = means("dxf.json")

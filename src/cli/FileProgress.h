@@ -64,6 +64,7 @@ class CountingTransform : public PointTransform {
       : inner_(inner), progress_(progress) {}
 
   ExtentWindow Window() const override { return inner_.Window(); }
+  ExtentWindow TargetArea() const override { return inner_.TargetArea(); }
   bool ResultInDegrees() const override { return inner_.ResultInDegrees(); }
   TransformedPoint Transform(double x, double y) override {
     progress_.CountPoint();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cli/CommandOptions.h"
 #include "cli/ConsoleDialogs.h"
 #include "cli/FileProgress.h"
+#include "cli/InterruptCancels.h"
 #include "cli/Selection.h"
 #include "cli/StandardStreams.h"
 #include "files/DxfFile.h"
@@ -56,11 +58,30 @@ void ReportLine(std::ostream& out, const std::string& path, const std::string& s
   out << Field(path) << '\t' << Field(status) << '\t' << transformed << '\t' << left << '\n';
 }
 
-void WarnAboutPointsLeft(CliContext& context, const std::string& path, std::uint64_t left) {
-  if (left == 0) return;
-  context.dialogs.ShowWarning(std::string(kPointsLeftHeading) + "\n" + path + ": " +
-                              std::to_string(left));
+void WarnAboutPointsLeft(CliContext& context, const std::string& path, const FileTransformResult& result) {
+  const std::string report = PointsLeftReport(
+      {{path, result.pointsTransformed, result.pointsLeft, result.pointsOutsideArea, result.pointsPastLineLimit}},
+      "\n");
+  if (!report.empty()) context.dialogs.ShowWarning(report);
 }
+
+// The progress line follows the bytes the file transformation reports; Ctrl+C
+// cancels the run.
+struct ProgressFeed {
+  std::uint64_t bytesInFile = 0;
+  CancellationToken cancel;
+  FileRunControl control;
+
+  ProgressFeed() {
+    control.onProgress = [this](const FileRunProgress& progress) { bytesInFile = progress.bytesDone; };
+    control.cancel = &cancel;
+  }
+  ProgressFeed(const ProgressFeed&) = delete;
+  ProgressFeed& operator=(const ProgressFeed&) = delete;
+  std::function<std::uint64_t()> BytesInFile() {
+    return [this] { return bytesInFile; };
+  }
+};
 
 // The same backup as the file list makes: a copy beside the file, an older one
 // replaced, a failed copy not reported.
@@ -131,15 +152,17 @@ int TransformInPlace(CliContext& context, SelectionSession& set,
   FileProgress progress(context.err, context.errIsTerminal, total);
   ProgressDialogs dialogs(context.dialogs, progress);
   SelectionBatch batch(set, progress);
+  ProgressFeed feed;
+  const InterruptCancels interrupt(feed.cancel);
   const FileStatusCallback onStatus = [&](std::size_t index, FileStatus status) {
     if (status != FileStatus::Transforming) return;
-    const fs::path companion = CompanionPath(entries[index].path);
-    progress.StartFile(files[index], bytesBefore[index], [companion] { return SizeOf(companion); });
+    feed.bytesInFile = 0;
+    progress.StartFile(files[index], bytesBefore[index], feed.BytesInFile());
   };
 
   context.dialogs.SetQuestionPolicy(QuestionPolicy::AnswerYes);
   const BatchOutcome outcome =
-      RunFileBatch(entries, batch, dialogs, BatchOptions{backups}, onStatus);
+      RunFileBatch(entries, batch, dialogs, BatchOptions{backups}, onStatus, feed.control);
   context.dialogs.SetQuestionPolicy(QuestionPolicy::Refuse);
   progress.Finish();
   if (!outcome.ran) return kExitFailure;
@@ -156,12 +179,12 @@ int TransformInPlace(CliContext& context, SelectionSession& set,
     }
   }
   context.out.flush();
-  return outcome.failed || !context.out ? kExitFailure : kExitSuccess;
+  return outcome.failed || outcome.cancelled || !context.out ? kExitFailure : kExitSuccess;
 }
 
 // FILE's result on standard output, by FILE's own rules (text or DXF).
 FileTransformResult TransformToStandardOutput(CliContext& context, const std::string& file,
-                                              PointTransform& points) {
+                                              PointTransform& points, const FileRunControl& control) {
   FileTransformResult result;
   FileSource input;
   if (!input.Open(file)) {
@@ -171,8 +194,8 @@ FileTransformResult TransformToStandardOutput(CliContext& context, const std::st
   }
   StreamSink sink(context.out);
   LineReader reader(input);
-  result = IsDxfFile(file) ? TransformDxfStream(reader, sink, points)
-                           : TransformTextStream(reader, sink, points);
+  result = IsDxfFile(file) ? TransformDxfStream(reader, sink, points, control)
+                           : TransformTextStream(reader, sink, points, control);
   context.out.flush();
   if (result.ok && !context.out) {
     result.ok = false;
@@ -194,33 +217,38 @@ int TransformToOutput(CliContext& context, SelectionSession& set, const std::str
   const bool toStandardOutput = output == kStandardStreamName;
   std::ostream& report = toStandardOutput ? context.err : context.out;
   const fs::file_status outputStatus = fs::status(output, ec);
+  ProgressFeed feed;
+  progress.StartFile(file, 0, feed.BytesInFile());
   if (toStandardOutput) {
-    progress.StartFile(file, 0, [] { return std::uint64_t{0}; });
-    result = TransformToStandardOutput(context, file, points);
+    result = TransformToStandardOutput(context, file, points, feed.control);
   } else if (fs::exists(outputStatus) && !fs::is_regular_file(outputStatus) &&
       !fs::is_directory(outputStatus)) {
     // A pipe or a device (/dev/stdout, /dev/null) is written into, never
     // swapped for a regular file; it has nothing to back up.
-    progress.StartFile(file, 0, [] { return std::uint64_t{0}; });
     result = StreamFile(file, output, [&](LineReader& reader, OutputSink& sink) {
-      return IsDxfFile(file) ? TransformDxfStream(reader, sink, points)
-                             : TransformTextStream(reader, sink, points);
+      return IsDxfFile(file) ? TransformDxfStream(reader, sink, points, feed.control)
+                             : TransformTextStream(reader, sink, points, feed.control);
     });
   } else if (backups && fs::exists(output, ec) && !MakeBackupCopy(output, result.error)) {
     result.ok = false;  // OUT is not replaced without the backup asked for
   } else {
-    const fs::path companion = CompanionPath(output);
-    progress.StartFile(file, 0, [companion] { return SizeOf(companion); });
-    result = TransformFileInto(file, output, points);
+    const InterruptCancels interrupt(feed.cancel);
+    result = TransformFileInto(file, output, points, feed.control);
   }
   progress.Finish();
+  if (result.cancelled) {
+    context.dialogs.ShowWarning(kBatchCancelledMessage);
+    ReportLine(report, file, kSkippedStatusText, 0, 0);
+    report.flush();
+    return kExitFailure;
+  }
   if (!result.ok) {
     context.dialogs.ShowError(result.error);
     ReportLine(report, file, result.error, 0, 0);
     report.flush();
     return kExitFailure;
   }
-  WarnAboutPointsLeft(context, file, result.pointsLeft);
+  WarnAboutPointsLeft(context, file, result);
   ReportLine(report, file, FileStatusText(FileStatus::Done), result.pointsTransformed,
              result.pointsLeft);
   report.flush();
@@ -249,16 +277,22 @@ int TransformStandardStreams(CliContext& context, SelectionSession& set) {
     ReportLine(context.err, std::string(kStandardStreamName), result.error, 0, 0);
     return kExitFailure;
   }
-  WarnAboutPointsLeft(context, std::string(kStandardStreamName), result.pointsLeft);
+  WarnAboutPointsLeft(context, std::string(kStandardStreamName), result);
   ReportLine(context.err, std::string(kStandardStreamName), FileStatusText(FileStatus::Done),
              result.pointsTransformed, result.pointsLeft);
   return kExitSuccess;
 }
 
-// Every FILE must exist and be one the file list accepts, before anything is touched.
+// Every FILE must exist, be one the file list accepts and be named once (also
+// through a link), before anything is touched.
 bool CheckFiles(CliContext& context, const std::vector<std::string>& files) {
-  for (const std::string& file : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
     std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+      context.dialogs.ShowError("To jest katalog, a nie plik: " + file);
+      return false;
+    }
     if (!fs::is_regular_file(file, ec)) {
       context.dialogs.ShowError("Nie znaleziono pliku: " + file);
       return false;
@@ -267,6 +301,23 @@ bool CheckFiles(CliContext& context, const std::vector<std::string>& files) {
       context.dialogs.ShowError("Plik " + file + " nie jest plikiem tekstowym ani plikiem DXF.");
       return false;
     }
+    for (std::size_t earlier = 0; earlier < i; ++earlier) {
+      if (fs::equivalent(files[earlier], file, ec)) {
+        context.dialogs.ShowError("Plik podano więcej niż raz: " + files[earlier] +
+                                  (files[earlier] == file ? "" : " i " + file));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// OUT may not be FILE itself (also through a link): FILE is to stay as it is.
+bool CheckOutput(CliContext& context, const std::string& file, const std::string& output) {
+  std::error_code ec;
+  if (output != kStandardStreamName && fs::equivalent(file, output, ec)) {
+    context.dialogs.ShowError("Plik wynikowy " + output + " jest plikiem źródłowym");
+    return false;
   }
   return true;
 }
@@ -296,6 +347,7 @@ int RunTransform(CliContext& context) {
     return CommandUsageError(command, context, "-o does not apply to '-'");
   }
   if (!standardStreams && !CheckFiles(context, files)) return kExitFailure;
+  if (toOutput && !CheckOutput(context, files.front(), options.Value(kOutputOption))) return kExitFailure;
 
   SelectionSession set(context);
   if (!set.Load(selection)) return kExitFailure;

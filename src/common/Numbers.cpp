@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -57,9 +58,58 @@ long double ReadDecimalPrefix(const std::string& s) {
   return value;
 }
 
+// Plain decimals ("-5763474,73", "12.", ".5") read without building strings:
+// the digits as an integer m and the count d of digits after the mark. With at
+// most 19 digits m is exact in a uint64, and 10^d (d <= 19, 5^19 < 2^64) is
+// exact in the 64-bit mantissa of long double, so m / 10^d is one correctly
+// rounded division: the value the general reading gives. Any other text, or
+// false, is left to the general reading.
+constexpr int kMaxExactDigits = 19;
+constexpr std::array<long double, kMaxExactDigits + 1> kExactPowersOfTen = [] {
+  std::array<long double, kMaxExactDigits + 1> powers{};
+  long double power = 1.0L;
+  for (long double& p : powers) {
+    p = power;
+    power *= 10.0L;
+  }
+  return powers;
+}();
+
+bool ReadPlainDecimal(std::string_view text, long double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  // Longer texts have more digits than are exact (or are no plain decimal).
+  if (end - p > kMaxExactDigits + 1) return false;
+  const char* const first = p;
+  const char* mark = nullptr;
+  std::uint64_t mantissa = 0;
+  constexpr std::uint64_t kBase = 10;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit < kBase) {
+      mantissa = mantissa * kBase + digit;
+    } else if ((*p == '.' || *p == ',') && mark == nullptr) {
+      mark = p;
+    } else {
+      return false;
+    }
+  }
+  const long digits = (end - first) - (mark != nullptr ? 1 : 0);
+  if (digits == 0 || digits > kMaxExactDigits) return false;
+  const long decimals = mark != nullptr ? end - mark - 1 : 0;
+  const long double magnitude =
+      static_cast<long double>(mantissa) / kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 long double ParseNumber(std::string_view text) {
+  long double plain = 0.0L;
+  if (ReadPlainDecimal(text, plain)) return plain;
   std::string kept;
   kept.reserve(text.size());
   for (char c : text) {

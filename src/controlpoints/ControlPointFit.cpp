@@ -1,6 +1,7 @@
 #include "controlpoints/ControlPointFit.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -32,6 +33,13 @@ constexpr long double kLargestCoordinate = 1e12L;
 
 constexpr const char* kSummaryHead = "Metoda transformacji: ";
 constexpr const char* kLineEnd = "\r\n";
+
+struct CoordinateColumn {
+  int index;
+  const char* name;
+};
+constexpr std::array<CoordinateColumn, 4> kCoordinateColumns{
+    {{kColXp, "Xp"}, {kColYp, "Yp"}, {kColXw, "Xw"}, {kColYw, "Yw"}}};
 
 // Used rows: "Xp" and "Xw" filled, and marked when any row is marked.
 std::vector<int> UsedRows(const ZmGridModel& table) {
@@ -137,6 +145,11 @@ std::string InvalidCoordinateText(int row) {
          " (liczba zbyt duża).";
 }
 
+std::string UnreadableCoordinateText(int row, const char* column, const std::string& cell) {
+  return "Nieprawidłowa współrzędna punktu dostosowania w wierszu " + std::to_string(row) + " (" + column +
+         " nie jest liczbą: \"" + cell + "\").";
+}
+
 std::string RepeatedPointsText(int distinct, int minimum) {
   return "Nie można wyznaczyć parametrów transformacji: punkty dostosowania powtarzają się "
          "(tylko " + std::to_string(distinct) + " różnych położeń Xp, Yp, a metoda wymaga " +
@@ -187,6 +200,14 @@ StepResult ControlPointFit::Fit(ZmGridModel& table, FitMethod method, bool hausb
   std::vector<ControlPoint> points;
   points.reserve(rows.size());
   for (int row : rows) {
+    // A cell without a digit would read as 0: a point at the origin, silently.
+    for (const CoordinateColumn& column : kCoordinateColumns) {
+      const std::string& cell = table.Cell(column.index, row);
+      if (std::none_of(cell.begin(), cell.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        dialogs.ShowWarning(UnreadableCoordinateText(row, column.name, cell));
+        return false;
+      }
+    }
     ControlPoint p;
     p.Xp = ParseNumber(table.Cell(kColXp, row));
     p.Yp = ParseNumber(table.Cell(kColYp, row));

@@ -103,6 +103,8 @@ inline constexpr const char* kTooFewForHausbrandtText =
 std::string TooManyPointsText(int count);
 std::string RepeatedPointsText(int distinct, int minimum);
 std::string InvalidCoordinateText(int row);
+// A used row whose cell of `column` ("Xp", "Yp", "Xw", "Yw") holds no number.
+std::string UnreadableCoordinateText(int row, const char* column, const std::string& cell);
 inline constexpr const char* kCollinearPointsText =
     "Nie można wyznaczyć parametrów transformacji: punkty dostosowania leżą na jednej prostej "
     "(lub prawie na jednej prostej).";

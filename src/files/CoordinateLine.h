@@ -37,20 +37,27 @@ struct CoordinateLine {
   // Pairs 0 .. complete-1 hold both coordinates; pair `complete` may hold one
   // of them; later entries are left from earlier lines.
   int complete = 0;
+  // Complete pairs found after the record was full: never transformed.
+  int pastLimit = 0;
   bool commaSeparated = false;  // "," separates fields (no blank, no ";", both "," and ".")
+  std::string newTexts;         // the rewriting's new values, kept from line to line
 };
 
-// Finds up to kMaxPairsPerLine pairs; numbers after the last of them stay untouched.
+// Finds up to kMaxPairsPerLine pairs; numbers after the last of them stay
+// untouched, and the complete pairs among them are counted in `pastLimit`.
 void ScanCoordinateLine(std::string_view line, const ExtentWindow& window, CoordinateLine& record);
 
 struct LineTally {
   std::uint64_t transformed = 0;
-  std::uint64_t left = 0;  // pairs whose transformation failed: their tokens stay as read
+  std::uint64_t left = 0;         // pairs not transformed: their tokens stay as read
+  std::uint64_t outsideArea = 0;  // of left: the result lies outside the target area
+  std::uint64_t pastLimit = 0;    // of left: pairs after the kMaxPairsPerLine-th on a line
 };
 
 // Rewrites `line` into `out` (cleared first): every complete pair transformed,
 // each new value in the place, decimals and decimal mark of its token (8
-// decimals when the result is in degrees). Returns false when the line holds no
+// decimals when the result is in degrees). A pair whose transformation fails or
+// whose result lies outside the transformation's TargetArea keeps its tokens. Returns false when the line holds no
 // complete pair: then `out` is untouched and the line is to be copied as it is.
 bool RewriteCoordinateLine(std::string_view line, PointTransform& transform, bool degrees,
                            CoordinateLine& record, std::string& out, LineTally& tally);

@@ -14,16 +14,38 @@ void SetStatus(std::vector<FileListEntry>& entries, std::size_t index, FileStatu
   if (onStatus) onStatus(index, status);
 }
 
-std::string PointsLeftReport(const std::vector<BatchFileTally>& files) {
-  std::string text;
-  for (const BatchFileTally& file : files) {
-    if (file.pointsLeft == 0) continue;
-    text += kLineBreak + file.path.string() + ": " + std::to_string(file.pointsLeft);
-  }
-  return text.empty() ? text : kPointsLeftHeading + text;
+// Closes a cancelled run: what was done so far, with the points left in it.
+BatchOutcome& Cancelled(BatchOutcome& outcome, UserDialogs& dialogs) {
+  outcome.cancelled = true;
+  const std::string left = PointsLeftReport(outcome.files);
+  dialogs.ShowWarning(left.empty() ? std::string(kBatchCancelledMessage)
+                                   : kBatchCancelledMessage + std::string(kLineBreak) + kLineBreak + left);
+  return outcome;
 }
 
 }  // namespace
+
+std::string PointsLeftLine(const BatchFileTally& file) {
+  if (file.pointsLeft == 0) return {};
+  std::string reasons;
+  auto addReason = [&reasons](std::uint64_t count, const char* reason) {
+    if (count == 0) return;
+    reasons += (reasons.empty() ? " (" : ", ") + std::to_string(count) + " " + reason;
+  };
+  addReason(file.pointsOutsideArea, kOutsideAreaReason);
+  addReason(file.pointsPastLineLimit, kPastLineLimitReason);
+  if (!reasons.empty()) reasons += ")";
+  return file.path.string() + ": " + std::to_string(file.pointsLeft) + reasons;
+}
+
+std::string PointsLeftReport(const std::vector<BatchFileTally>& files, const char* lineBreak) {
+  std::string text;
+  for (const BatchFileTally& file : files) {
+    const std::string line = PointsLeftLine(file);
+    if (!line.empty()) text += lineBreak + line;
+  }
+  return text.empty() ? text : kPointsLeftHeading + text;
+}
 
 const char* FileStatusText(FileStatus status) {
   switch (status) {
@@ -36,7 +58,7 @@ const char* FileStatusText(FileStatus status) {
 
 BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformation& transformation,
                           UserDialogs& dialogs, const BatchOptions& options,
-                          const FileStatusCallback& onStatus) {
+                          const FileStatusCallback& onStatus, const FileRunControl& control) {
   BatchOutcome outcome;
   if (!transformation.Prepare()) return outcome;
   if (entries.empty()) {
@@ -56,6 +78,7 @@ BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformati
   outcome.ran = true;
   PointTransform& points = transformation.Points();
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (control.Cancelled()) return Cancelled(outcome, dialogs);
     const std::filesystem::path path = entries[i].path;
     // A file whose backup was asked for is never replaced without it: a failed
     // copy ends the run like a failed file, with the file untouched.
@@ -64,7 +87,11 @@ BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformati
       result.ok = false;
     } else {
       SetStatus(entries, i, FileStatus::Transforming, onStatus);
-      result = TransformFileInPlace(path, points);
+      result = TransformFileInPlace(path, points, control);
+    }
+    if (result.cancelled) {
+      SetStatus(entries, i, FileStatus::NotDone, onStatus);
+      return Cancelled(outcome, dialogs);
     }
     if (!result.ok) {
       // The file keeps its content and its status; the entries after it are not touched.
@@ -74,7 +101,8 @@ BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformati
       dialogs.ShowError(left.empty() ? result.error : result.error + kLineBreak + kLineBreak + left);
       return outcome;
     }
-    outcome.files.push_back({path, result.pointsTransformed, result.pointsLeft});
+    outcome.files.push_back({path, result.pointsTransformed, result.pointsLeft, result.pointsOutsideArea,
+                             result.pointsPastLineLimit});
     ++outcome.filesDone;
     SetStatus(entries, i, FileStatus::Done, onStatus);
   }

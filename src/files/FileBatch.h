@@ -5,6 +5,7 @@
 // UserDialogs and reports each entry's status through a callback, so the desktop
 // program and the command-line tool drive it alike.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "common/PointTransform.h"
 #include "common/UserDialogs.h"
+#include "files/FileRunControl.h"
 
 namespace velmora {
 
@@ -48,11 +50,14 @@ struct BatchFileTally {
   std::filesystem::path path;
   std::uint64_t pointsTransformed = 0;
   std::uint64_t pointsLeft = 0;
+  std::uint64_t pointsOutsideArea = 0;    // of pointsLeft
+  std::uint64_t pointsPastLineLimit = 0;  // of pointsLeft
 };
 
 struct BatchOutcome {
   bool ran = false;          // the questions were answered and the list was worked through
   bool failed = false;       // a file failed and ended the run
+  bool cancelled = false;    // the run was cancelled; the file being done was left as it was
   std::size_t filesDone = 0;
   std::vector<BatchFileTally> files;  // one per file done, in list order
   std::string error;         // the failure shown to the user
@@ -67,15 +72,30 @@ inline constexpr const char* kListHasDoneFilesQuestion = "Lista zawiera przetran
 inline constexpr const char* kContinueQuestion = "Kontynuować?";
 inline constexpr const char* kPointsLeftHeading =
     "Niektórych punktów nie udało się przetransformować; pozostały bez zmian:";
+// Why points were left, after their count.
+inline constexpr const char* kOutsideAreaReason = "poza obszarem układu";
+inline constexpr const char* kPastLineLimitReason = "ponad 20 par współrzędnych w wierszu";
+inline constexpr const char* kBatchCancelledMessage = "Transformacja została przerwana.";
+
+// One file's line of the points-left report: "<path>: 7 (3 poza obszarem
+// układu, 2 ponad 20 par współrzędnych w wierszu)"; the reasons only when they
+// apply. Empty when no point was left.
+std::string PointsLeftLine(const BatchFileTally& file);
+// The heading and one line per file that left points; empty when none did.
+std::string PointsLeftReport(const std::vector<BatchFileTally>& files, const char* lineBreak = kLineBreak);
 
 // Runs the batch over `entries` (statuses are updated in the list and through
 // `onStatus`). An empty list, a failed preparation or a question answered with
 // anything but Yes stops before any file is touched. A file that cannot be read
 // or written keeps its content, ends the run with an error message and leaves
 // the following entries untouched. When points could not be transformed, the
-// closing warning lists each such file with its count.
+// closing warning lists each such file with its count and why. `control`
+// reports the progress within each file and may cancel the run, between two
+// files or inside one: that file is left exactly as it was (its status returns
+// to not done), the files after it are not touched, and the run closes with
+// kBatchCancelledMessage.
 BatchOutcome RunFileBatch(std::vector<FileListEntry>& entries, BatchTransformation& transformation,
                           UserDialogs& dialogs, const BatchOptions& options,
-                          const FileStatusCallback& onStatus = {});
+                          const FileStatusCallback& onStatus = {}, const FileRunControl& control = {});
 
 }  // namespace velmora

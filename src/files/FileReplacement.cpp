@@ -10,6 +10,7 @@
 
 #include "files/DxfFile.h"
 #include "files/FileStreams.h"
+#include "files/SystemErrorText.h"
 #include "files/TextFile.h"
 
 namespace velmora {
@@ -31,18 +32,19 @@ void SyncFolder(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::filesystem::path CompanionPath(const std::filesystem::path& path) {
+std::filesystem::path CompanionPath(const std::filesystem::path& path, int attempt) {
   std::filesystem::path companion = path;
-  companion += "_new.txt";
+  companion += attempt == 0 ? std::string("_new.txt") : "_new-" + std::to_string(attempt) + ".txt";
   return companion;
 }
 
-FileTransformResult TransformFileInPlace(const std::filesystem::path& path, PointTransform& transform) {
-  return TransformFileInto(path, path, transform);
+FileTransformResult TransformFileInPlace(const std::filesystem::path& path, PointTransform& transform,
+                                         const FileRunControl& control) {
+  return TransformFileInto(path, path, transform, control);
 }
 
 FileTransformResult TransformFileInto(const std::filesystem::path& source, const std::filesystem::path& target,
-                                      PointTransform& transform) {
+                                      PointTransform& transform, const FileRunControl& control) {
   FileTransformResult result;
   // A listed link stays a link: the file it points to is the one replaced.
   std::filesystem::path path = target;
@@ -70,18 +72,22 @@ FileTransformResult TransformFileInto(const std::filesystem::path& source, const
   }
   // The companion is always a new file: a file already under its name (the
   // user's own, the source itself, a hard link to the listed file, a link) is
-  // never written into; the file then fails with that name in its error.
-  const std::filesystem::path companion = CompanionPath(path);
+  // never written into; the next name is tried instead.
+  std::filesystem::path companion;
   FileOutput output;
-  if (!output.Open(companion, original.st_mode & kPermissionBits, true, true)) {
-    result.error = output.Error();
-    return result;
+  for (int attempt = 0;; ++attempt) {
+    companion = CompanionPath(path, attempt);
+    if (output.Open(companion, original.st_mode & kPermissionBits, true, true)) break;
+    if (output.ErrorNumber() != EEXIST || attempt + 1 == kCompanionAttempts) {
+      result.error = output.Error();
+      return result;
+    }
   }
   output.CopyOwnership(original.st_mode & kPermissionBits, original.st_uid, original.st_gid);
 
   LineReader reader(input);
-  result = IsDxfFile(source) ? TransformDxfStream(reader, output, transform)
-                           : TransformTextStream(reader, output, transform);
+  result = IsDxfFile(source) ? TransformDxfStream(reader, output, transform, control)
+                           : TransformTextStream(reader, output, transform, control);
   const bool finished = output.Finish();
   if (result.ok && !finished) result.ok = false;
   if (!result.ok && !output.Error().empty()) result.error = output.Error();
@@ -110,7 +116,7 @@ bool MakeBackupCopy(const std::filesystem::path& path, std::string& error) {
   }
   std::error_code ignored;
   fs::remove(partial, ignored);
-  error = std::string(kBackupFailedMessage) + backup.string() + (ec ? ": " + ec.message() : "");
+  error = std::string(kBackupFailedMessage) + backup.string() + (ec ? ": " + SystemErrorText(ec.value()) : "");
   return false;
 }
 

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/SystemErrorText.h"
+
 namespace velmora {
 
 std::string FileErrorText(const char* what, const std::filesystem::path& path, int errorNumber) {
-  return std::string("Nie można ") + what + " pliku " + path.string() + ": " + std::strerror(errorNumber);
+  return std::string("Nie można ") + what + " pliku " + path.string() + ": " + SystemErrorText(errorNumber);
 }
 
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -33,6 +35,12 @@ bool FileSource::Open(const std::filesystem::path& path) {
   return true;
 }
 
+std::uint64_t FileSource::Size() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 long FileSource::Read(char* buffer, std::size_t size) {
   if (fd_ < 0) {
     error_ = FileErrorText("odczytać", path_, EBADF);
@@ -52,7 +60,10 @@ FileOutput::~FileOutput() {
 }
 
 bool FileOutput::Fail(const char* what, int errorNumber) {
-  if (error_.empty()) error_ = FileErrorText(what, path_, errorNumber);
+  if (error_.empty()) {
+    error_ = FileErrorText(what, path_, errorNumber);
+    errorNumber_ = errorNumber;
+  }
   return false;
 }
 
@@ -60,6 +71,7 @@ bool FileOutput::Open(const std::filesystem::path& path, unsigned mode, bool noF
                       bool exclusive) {
   path_ = path;
   error_.clear();
+  errorNumber_ = 0;
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
   if (noFollow) flags |= O_NOFOLLOW;
   fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(mode));

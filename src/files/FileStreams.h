@@ -3,6 +3,7 @@
 // writer. Both report failures by their results and keep the error text, with
 // the file's path, for the message the user sees.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ class FileSource : public ByteSource {
   bool Open(const std::filesystem::path& path);
   long Read(char* buffer, std::size_t size) override;
   std::string Error() const override { return error_; }
+  // The size of a regular file; 0 for a pipe or a device.
+  std::uint64_t Size() const override;
 
  private:
   int fd_ = -1;
@@ -77,6 +80,8 @@ class FileOutput : public OutputSink {
   // Writes what is buffered, flushes it to the device and closes the file.
   bool Finish();
   std::string Error() const override { return error_; }
+  // The errno of the first failure, 0 when none.
+  int ErrorNumber() const { return errorNumber_; }
 
  private:
   bool Flush();
@@ -87,6 +92,7 @@ class FileOutput : public OutputSink {
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::string error_;
+  int errorNumber_ = 0;
 };
 
 // True when both paths name one existing file (links included).

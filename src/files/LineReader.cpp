@@ -36,34 +36,38 @@ bool LineReader::Fill() {
   return true;
 }
 
+ReadStatus LineReader::Hand(TextLine& line, std::size_t textEnd, std::size_t endingSize) {
+  line.text = std::string_view(buffer_.data() + begin_, textEnd - begin_);
+  line.ending = std::string_view(buffer_.data() + textEnd, endingSize);
+  consumed_ += textEnd + endingSize - begin_;
+  begin_ = textEnd + endingSize;
+  scanned_ = 0;
+  return ReadStatus::Line;
+}
+
 ReadStatus LineReader::Next(TextLine& line) {
   while (true) {
-    const char* from = buffer_.data() + begin_ + scanned_;
-    const std::size_t left = end_ - begin_ - scanned_;
-    const void* hit = left > 0 ? std::memchr(from, '\n', left) : nullptr;
-    if (hit != nullptr) {
-      const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data());
-      std::size_t textEnd = lf;
-      if (textEnd > begin_ && buffer_[textEnd - 1] == '\r') --textEnd;
-      line.text = std::string_view(buffer_.data() + begin_, textEnd - begin_);
-      line.ending = std::string_view(buffer_.data() + textEnd, lf + 1 - textEnd);
-      begin_ = lf + 1;
-      scanned_ = 0;
-      return ReadStatus::Line;
+    const char* data = buffer_.data();
+    const std::size_t from = begin_ + scanned_;
+    const void* lfHit = std::memchr(data + from, '\n', end_ - from);
+    const std::size_t lf = lfHit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lfHit) - data) : end_;
+    const void* crHit = std::memchr(data + from, '\r', lf - from);
+    if (crHit != nullptr) {
+      const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(crHit) - data);
+      if (cr + 1 < end_) return Hand(line, cr, data[cr + 1] == '\n' ? 2 : 1);
+      // A CR as the last byte read: its LF may come with the next chunk.
+      scanned_ = cr - begin_;
+      if (Fill()) continue;
+      if (failed_) return ReadStatus::Error;
+      return Hand(line, begin_ + scanned_, 1);
     }
+    if (lfHit != nullptr) return Hand(line, lf, 1);
     scanned_ = end_ - begin_;
-    const std::size_t scannedBefore = scanned_;
     if (!Fill()) {
       if (failed_) return ReadStatus::Error;
       if (end_ == begin_) return ReadStatus::End;
-      // The last line has no line end.
-      line.text = std::string_view(buffer_.data() + begin_, end_ - begin_);
-      line.ending = {};
-      begin_ = end_;
-      scanned_ = 0;
-      return ReadStatus::Line;
+      return Hand(line, end_, 0);  // the last line has no line end
     }
-    scanned_ = scannedBefore;
   }
 }
 

@@ -17,6 +17,9 @@ std::string UpperExtension(const std::filesystem::path& path) {
   return ext;
 }
 
+// Bytes between two progress reports.
+constexpr std::uint64_t kProgressStep = 64 * 1024;
+
 }  // namespace
 
 FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, PointTransform& transform,
@@ -29,10 +32,19 @@ FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, Po
   TextLine line;
   bool writeOk = true;
   ReadStatus status;
+  FileRunProgress progress;
+  progress.bytesTotal = reader.BytesTotal();
+  std::uint64_t nextReport = kProgressStep;
   while (writeOk && (status = reader.Next(line)) == ReadStatus::Line) {
     if (control.Cancelled()) {
       result.cancelled = true;
       return result;
+    }
+    if (reader.BytesRead() >= nextReport && control.onProgress) {
+      progress.bytesDone = reader.BytesRead();
+      progress.pointsSoFar = tally.transformed + tally.left;
+      control.onProgress(progress);
+      nextReport = progress.bytesDone + kProgressStep;
     }
     if (RewriteCoordinateLine(line.text, transform, degrees, record, rewritten, tally)) {
       writeOk = sink.Write(rewritten);
@@ -43,6 +55,8 @@ FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, Po
   }
   result.pointsTransformed = tally.transformed;
   result.pointsLeft = tally.left;
+  result.pointsOutsideArea = tally.outsideArea;
+  result.pointsPastLineLimit = tally.pastLimit;
   if (!writeOk) {
     result.error = sink.Error();
     return result;
@@ -50,6 +64,11 @@ FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, Po
   if (status == ReadStatus::Error) {
     result.error = reader.Error();
     return result;
+  }
+  if (control.onProgress) {
+    progress.bytesDone = reader.BytesRead();
+    progress.pointsSoFar = tally.transformed + tally.left;
+    control.onProgress(progress);
   }
   result.ok = true;
   return result;

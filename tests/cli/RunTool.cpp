@@ -20,7 +20,7 @@ std::filesystem::path ToolPath() { return VELMORA_CLI_EXECUTABLE; }
 namespace {
 
 ToolRun Run(const std::vector<std::string>& args, const std::filesystem::path& program,
-            const std::string& inputPath) {
+            const std::string& inputPath, const std::function<void(int)>& whileRunning = {}) {
   const std::filesystem::path folder = MakeScratchFolder("tool-run");
   const std::string outPath = (folder / "stdout").string();
   const std::string errPath = (folder / "stderr").string();
@@ -44,6 +44,7 @@ ToolRun Run(const std::vector<std::string>& args, const std::filesystem::path& p
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argvText[0]);
 
+  if (whileRunning) whileRunning(pid);
   int wstatus = 0;
   if (waitpid(pid, &wstatus, 0) != pid) throw std::runtime_error("waitpid failed");
   ToolRun run;
@@ -57,6 +58,10 @@ ToolRun Run(const std::vector<std::string>& args, const std::filesystem::path& p
 
 ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::path& program) {
   return Run(args, program, "/dev/null");
+}
+
+ToolRun RunToolWhile(const std::vector<std::string>& args, const std::function<void(int pid)>& whileRunning) {
+  return Run(args, ToolPath(), "/dev/null", whileRunning);
 }
 
 ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string& input) {

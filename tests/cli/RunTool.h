@@ -2,6 +2,7 @@
 // Runs the built velmora-cli with arguments and collects its exit status,
 // standard output and standard error (through files, so nothing can block).
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ std::filesystem::path ToolPath();
 // test's own (the sandboxed home and configuration folders).
 ToolRun RunTool(const std::vector<std::string>& args,
                 const std::filesystem::path& program = ToolPath());
+
+// The same, calling `whileRunning` with the tool's process id before waiting for it.
+ToolRun RunToolWhile(const std::vector<std::string>& args, const std::function<void(int pid)>& whileRunning);
 
 // The same with `input` on the tool's standard input (empty otherwise).
 ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string& input);

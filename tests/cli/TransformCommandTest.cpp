@@ -1,6 +1,7 @@
 // velmora-cli transform: files in place, backups, -o, standard streams, the
 // report lines, failures and usage errors.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,10 +196,9 @@ TEST(TransformCommand, PointsLeftUntransformedAreCountedAndReported) {
 TEST(TransformCommand, AFailedFileEndsTheRunAndLaterFilesStayUntouched) {
   const fs::path folder = test::MakeScratchFolder("transform");
   const fs::path first = WriteFile(folder / "a.txt", kSurvey2000);
-  const fs::path second = WriteFile(folder / "b.txt", kSurvey2000);
+  // The companion of the second file cannot be created: its name would be too long.
+  const fs::path second = WriteFile(folder / (std::string(250, 'b') + ".txt"), kSurvey2000);
   const fs::path third = WriteFile(folder / "c.txt", kSurvey2000);
-  // The companion of the second file cannot be created.
-  fs::create_directory(second.string() + "_new.txt");
 
   const ToolRun run = RunTool(With(kTo1992, {first.string(), second.string(), third.string()}));
   EXPECT_EQ(run.status, 1);
@@ -206,7 +206,9 @@ TEST(TransformCommand, AFailedFileEndsTheRunAndLaterFilesStayUntouched) {
   EXPECT_EQ(out.substr(0, out.find('\n') + 1), first.string() + "\tGotowe\t2\t0\n");
   EXPECT_NE(out.find("\n" + second.string() + "\tNie można "), std::string::npos) << out;
   EXPECT_NE(out.find("\t0\t0\n" + third.string() + "\tPominięto\t0\t0\n"), std::string::npos) << out;
-  EXPECT_NE(run.err.find("Błąd: Nie można "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Błąd: Nie można utworzyć pliku " + second.string() + "_new.txt: zbyt długa nazwa pliku"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadFile(first), kSurvey1992);
   EXPECT_EQ(ReadFile(second), kSurvey2000);
   EXPECT_EQ(ReadFile(third), kSurvey2000);
@@ -224,7 +226,7 @@ TEST(TransformCommand, NothingIsTouchedWhenAFileOrASystemIsWrong) {
   const std::vector<Case> cases = {
       {With(kTo1992, {survey.string(), missing}), missing},
       {With(kTo1992, {survey.string(), drawing.string()}), drawing.string()},
-      {With(kTo1992, {survey.string(), folder.string()}), folder.string()},
+      {With(kTo1992, {survey.string(), folder.string()}), "To jest katalog, a nie plik: " + folder.string()},
       {{"transform", "--from", "2000/7", "--to", "Układ 2000/9", survey.string()}, "\"Układ 2000/9\""},
       {{"transform", "--from", "2000/77", "--to", "1992", survey.string()}, "\"2000/77\""},
   };
@@ -235,6 +237,68 @@ TEST(TransformCommand, NothingIsTouchedWhenAFileOrASystemIsWrong) {
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(survey), kSurvey2000) << c.named;
   }
+}
+
+// The same file named twice, also through a link, would be transformed twice:
+// refused before anything is touched.
+TEST(TransformCommand, TheSameFileNamedTwiceIsRefused) {
+  const fs::path folder = test::MakeScratchFolder("transform-twice");
+  const fs::path survey = WriteFile(folder / "survey.txt", kSurvey2000);
+  const fs::path other = WriteFile(folder / "other.txt", kSurvey2000);
+  fs::create_symlink(survey, folder / "link.txt");
+  fs::create_hard_link(survey, folder / "hard.txt");
+  const std::string dotted = (folder / "." / "survey.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {With(kTo1992, {survey.string(), other.string(), survey.string()}), "Plik podano więcej niż raz: " + survey.string()},
+      {With(kTo1992, {survey.string(), dotted}), "Plik podano więcej niż raz: " + survey.string() + " i " + dotted},
+      {With(kTo1992, {(folder / "link.txt").string(), survey.string()}), (folder / "link.txt").string() + " i "},
+      {With(kTo1992, {other.string(), (folder / "hard.txt").string(), survey.string()}), (folder / "hard.txt").string() + " i "},
+      {With(kTo1992, {"-o", (folder / "link.txt").string(), survey.string()}),
+       "Plik wynikowy " + (folder / "link.txt").string() + " jest plikiem źródłowym"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(survey), kSurvey2000) << c.message;
+    EXPECT_EQ(ReadFile(other), kSurvey2000) << c.message;
+  }
+}
+
+// Ctrl+C in the middle of a file: the file stays byte for byte as it was, no
+// companion is left, and the files after it are not touched.
+TEST(TransformCommand, InterruptInsideAFileLeavesItAsItWas) {
+  const fs::path folder = test::MakeScratchFolder("transform-interrupt");
+  std::string big;
+  while (big.size() < 24 * 1024 * 1024) big += kSurvey2000;
+  const fs::path survey = WriteFile(folder / "survey.txt", big);
+  const fs::path later = WriteFile(folder / "later.txt", kSurvey2000);
+  const fs::path companion = survey.string() + "_new.txt";
+  bool signalled = false;
+  const ToolRun run = test::RunToolWhile(With(kTo1992, {survey.string(), later.string()}), [&](int pid) {
+    constexpr std::uintmax_t kWrittenBeforeSignal = 1024 * 1024;
+    for (int wait = 0; wait < 20000; ++wait) {
+      std::error_code ec;
+      const std::uintmax_t written = fs::file_size(companion, ec);
+      if (!ec && written >= kWrittenBeforeSignal) {
+        signalled = ::kill(pid, SIGINT) == 0;
+        return;
+      }
+      ::usleep(1000);
+    }
+  });
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, survey.string() + "\tPominięto\t0\t0\n" + later.string() + "\tPominięto\t0\t0\n");
+  EXPECT_NE(run.err.find("Transformacja została przerwana."), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadFile(survey) == big);
+  EXPECT_EQ(ReadFile(later), kSurvey2000);
+  EXPECT_FALSE(fs::exists(companion));
 }
 
 TEST(TransformCommand, UsageErrorsExitWithTwo) {

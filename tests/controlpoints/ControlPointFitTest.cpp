@@ -310,6 +310,38 @@ TEST(ControlPointFit, OverflowingCoordinateIsRefused) {
   EXPECT_EQ(dialogs.TextsWithIcon(MessageIcon::Warning)[0], InvalidCoordinateText(2));
 }
 
+// A coordinate that cannot be read would be a point at 0: the fit names its row.
+TEST(ControlPointFit, UnreadableCoordinateIsRefusedWithItsRow) {
+  const std::string header = "Nr p.;Xp;Yp;Nr w.;Xw;Yw\n";
+  struct Case {
+    std::string rows;
+    std::string warning;  // empty: the fit succeeds
+  };
+  const std::vector<Case> cases = {
+      {"1;0;0;1;0;0\n2;100,5;0;2;100.5;0\n3;0;100;3;0;100\n", ""},
+      {"1;0;0;1;0;0\n2;100;abc;2;100;0\n3;0;100;3;0;100\n", UnreadableCoordinateText(2, "Yp", "abc")},
+      {"1;0;0;1;0;0\n2;100;0;2;100;0\n3;0;100;3;0;\n", UnreadableCoordinateText(3, "Yw", "")},
+      {"1;-;0;1;0;0\n2;100;0;2;100;0\n3;0;100;3;0;100\n", UnreadableCoordinateText(1, "Xp", "-")},
+      {"1;0;0;1;0;0\n2;100;0;2;x,y;0\n3;0;100;3;0;100\n", UnreadableCoordinateText(2, "Xw", "x,y")},
+  };
+  for (const Case& c : cases) {
+    ZmGridModel table = MakeCalGrd();
+    ASSERT_TRUE(table.ImportCsvText(header + c.rows, false, true));
+    ScriptedDialogs dialogs;
+    ControlPointFit fit;
+    EXPECT_EQ(fit.FitControlPoints(table, FitMethod::Helmert, false, dialogs), c.warning.empty()) << c.rows;
+    const auto warnings = dialogs.TextsWithIcon(MessageIcon::Warning);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << c.rows;
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << c.rows;
+      EXPECT_EQ(warnings[0], c.warning);
+    }
+  }
+  EXPECT_EQ(UnreadableCoordinateText(2, "Yp", "abc"),
+            "Nieprawidłowa współrzędna punktu dostosowania w wierszu 2 (Yp nie jest liczbą: \"abc\").");
+}
+
 TEST(ControlPointFit, MoreThan30000RowsAreRefused) {
   ZmGridModel table = MakeCalGrd();
   table.SetRowCount(kMaxControlPoints + 2);

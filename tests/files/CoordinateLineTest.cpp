@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,15 +68,32 @@ TEST(CoordinateLine, DegreeResultsGetEightDecimals) {
   EXPECT_EQ(Rewrite("12 5763474.73 7500124,1", degrees), "12 5763574.73000000 7499924,10000000");
 }
 
-TEST(CoordinateLine, PairsAfterTheTwentiethStayUntouched) {
+TEST(CoordinateLine, PairsAfterTheTwentiethStayUntouchedAndAreCountedAsLeft) {
   std::string line, expected;
-  for (int i = 0; i < kMaxPairsPerLine + 2; ++i) {
+  for (int i = 0; i < kMaxPairsPerLine + 3; ++i) {
     line += "5763474.50 7500124.50 ";
     expected += i < kMaxPairsPerLine ? "5763574.50 7499924.50 " : "5763474.50 7500124.50 ";
   }
   ShiftTransform shift;
-  EXPECT_EQ(Rewrite(line, shift), expected);
+  LineTally tally;
+  EXPECT_EQ(Rewrite(line + "5763474.50", shift, &tally), expected + "5763474.50");
   EXPECT_EQ(shift.calls, kMaxPairsPerLine);
+  EXPECT_EQ(tally.transformed, static_cast<std::uint64_t>(kMaxPairsPerLine));
+  EXPECT_EQ(tally.left, 3u);  // the lone X at the end is no pair
+  EXPECT_EQ(tally.pastLimit, 3u);
+  EXPECT_EQ(tally.outsideArea, 0u);
+}
+
+TEST(CoordinateLine, ResultOutsideTheTargetAreaKeepsItsTokensAndIsCounted) {
+  ShiftTransform shift;
+  shift.targetArea = {5763000, 7499000, 5764000, 7501000};
+  LineTally tally;
+  // The second pair comes out north of the area; a point on its edge is inside.
+  EXPECT_EQ(Rewrite("5763474.73 7500124.15 5763950.00 7500130.00 5763900.00 7500130.00", shift, &tally),
+            "5763574.73 7499924.15 5763950.00 7500130.00 5764000.00 7499930.00");
+  EXPECT_EQ(tally.transformed, 2u);
+  EXPECT_EQ(tally.left, 1u);
+  EXPECT_EQ(tally.outsideArea, 1u);
 }
 
 TEST(CoordinateLine, FailedPointKeepsItsTokensAndIsCounted) {

@@ -16,6 +16,7 @@ class ShiftTransform : public PointTransform {
   explicit ShiftTransform(ExtentWindow window = kZone7Window, bool degrees = false)
       : window_(window), degrees_(degrees) {}
   ExtentWindow Window() const override { return window_; }
+  ExtentWindow TargetArea() const override { return targetArea; }
   bool ResultInDegrees() const override { return degrees_; }
   TransformedPoint Transform(double x, double y) override {
     ++calls;
@@ -24,6 +25,7 @@ class ShiftTransform : public PointTransform {
   }
   int calls = 0;
   std::function<bool(double, double)> failWhen;  // points the transformation cannot handle
+  ExtentWindow targetArea;                         // empty: every result is kept
 
  private:
   ExtentWindow window_;

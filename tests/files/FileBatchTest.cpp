@@ -181,6 +181,76 @@ TEST(FileBatch, ReportsPointsLeftUntransformedPerFile) {
   const auto warnings = run.dialogs.TextsWithIcon(MessageIcon::Warning);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], std::string(kPointsLeftHeading) + "\r" + a.string() + ": 1");
+
+  // Results outside the target area are named as such.
+  run.dialogs.Clear();
+  test::WriteFile(a, kText);
+  test::WriteFile(b, "9 5763474.73 7500124.15\n");
+  run.setup.shift.failWhen = nullptr;
+  run.setup.shift.targetArea = {5763500, 7499000, 5763578, 7500000};  // a's second pair comes out north of it
+  run.dialogs.QueueAnswer(DialogAnswer::Yes);
+  run.dialogs.QueueAnswer(DialogAnswer::Yes);
+  EXPECT_EQ(run.Start().filesDone, 2u);
+  const auto areaWarnings = run.dialogs.TextsWithIcon(MessageIcon::Warning);
+  ASSERT_EQ(areaWarnings.size(), 2u);  // the list holds done files: asked first
+  EXPECT_EQ(areaWarnings[1], std::string(kPointsLeftHeading) + "\r" + a.string() + ": 1 (1 " + kOutsideAreaReason + ")");
+  EXPECT_EQ(test::ReadFile(a), "1 5763574.73 7499924.15 101.5\r\n2 5763480.00 7500130.00\r\n");
+}
+
+TEST(FileBatch, PointsLeftLineSaysWhy) {
+  const std::vector<std::pair<BatchFileTally, std::string>> cases = {
+      {{"a.txt", 5, 0, 0, 0}, ""},
+      {{"a.txt", 5, 2, 0, 0}, "a.txt: 2"},
+      {{"a.txt", 5, 3, 3, 0}, "a.txt: 3 (3 poza obszarem układu)"},
+      {{"a.txt", 5, 7, 3, 2}, "a.txt: 7 (3 poza obszarem układu, 2 ponad 20 par współrzędnych w wierszu)"},
+      {{"a.txt", 0, 30, 0, 30}, "a.txt: 30 (30 ponad 20 par współrzędnych w wierszu)"},
+  };
+  for (const auto& [tally, expected] : cases) EXPECT_EQ(PointsLeftLine(tally), expected);
+}
+
+// Cancelled inside a file: the file is left byte for byte as it was, no
+// companion stays, the files before it stay done and those after it untouched.
+TEST(FileBatch, CancelledInsideAFileLeavesItAsItWas) {
+  const auto folder = test::MakeScratchFolder("batch-cancel");
+  std::string big;
+  while (big.size() < 1024 * 1024) big += kText;
+  const auto a = test::WriteFile(folder / "a.txt", kText);
+  const auto b = test::WriteFile(folder / "b.txt", big);
+  const auto c = test::WriteFile(folder / "c.txt", kText);
+  test::WriteFile(CompanionPath(b), "leftover");
+  BatchRun run({a, b, c});
+  run.dialogs.QueueAnswer(DialogAnswer::Yes);
+  CancellationToken cancel;
+  std::uint64_t lastReport = 0;
+  FileRunControl control;
+  control.cancel = &cancel;
+  control.onProgress = [&](const FileRunProgress& p) {
+    lastReport = p.bytesDone;
+    if (p.bytesTotal == big.size() && p.bytesDone > big.size() / 2) cancel.Cancel();
+  };
+  const BatchOutcome outcome = RunFileBatch(run.entries, run.setup, run.dialogs, run.options, {}, control);
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_FALSE(outcome.failed);
+  EXPECT_EQ(outcome.filesDone, 1u);
+  EXPECT_GT(lastReport, big.size() / 2);
+  EXPECT_LT(lastReport, big.size());
+  EXPECT_EQ(test::ReadFile(a), kTextOnce);
+  EXPECT_EQ(test::ReadFile(b), big);
+  EXPECT_EQ(test::ReadFile(c), kText);
+  EXPECT_EQ(test::ReadFile(CompanionPath(b)), "leftover");
+  EXPECT_FALSE(fs::exists(CompanionPath(b, 1)));
+  EXPECT_EQ(run.entries[1].status, FileStatus::NotDone);
+  EXPECT_EQ(run.entries[2].status, FileStatus::NotDone);
+  const auto warnings = run.dialogs.TextsWithIcon(MessageIcon::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], kBatchCancelledMessage);
+
+  // Cancelled before the run reaches a file: nothing is touched.
+  BatchRun again({c});
+  again.dialogs.QueueAnswer(DialogAnswer::Yes);
+  const BatchOutcome stopped = RunFileBatch(again.entries, again.setup, again.dialogs, again.options, {}, control);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_EQ(test::ReadFile(c), kText);
 }
 
 TEST(FileReplacement, WritesIntoAnotherFileThroughItsCompanion) {
@@ -196,30 +266,36 @@ TEST(FileReplacement, WritesIntoAnotherFileThroughItsCompanion) {
   EXPECT_FALSE(TransformFileInto(dxf, "/dev/full/x", shift).ok);
 }
 
-// A file already under the companion's name (the user's own, the source
-// itself, or a hard link to the listed file) is never written into: the file
-// fails with that name in its error and both keep their content.
-TEST(FileReplacement, NeverWritesIntoAFileUnderTheCompanionsName) {
+// A file already under the companion's name (a companion left by a killed
+// run, the user's own file, the source itself, a hard link to the listed file)
+// is never written into and never blocks the file: the next free name is taken.
+TEST(FileReplacement, FileUnderTheCompanionsNameIsKeptAndDoesNotBlock) {
   const auto folder = test::MakeScratchFolder("companion-taken");
   const auto target = test::WriteFile(folder / "a.txt", "old");
   const auto source = test::WriteFile(CompanionPath(target), kText);
   ShiftTransform shift;
   const FileTransformResult into = TransformFileInto(source, target, shift);
-  EXPECT_FALSE(into.ok);
-  EXPECT_NE(into.error.find("a.txt_new.txt"), std::string::npos) << into.error;
+  ASSERT_TRUE(into.ok) << into.error;
   EXPECT_EQ(test::ReadFile(source), kText);
-  EXPECT_EQ(test::ReadFile(target), "old");
+  EXPECT_EQ(test::ReadFile(target), kTextOnce);
 
   const auto listed = test::WriteFile(folder / "b.txt", kText);
   fs::create_hard_link(listed, CompanionPath(listed));
-  EXPECT_FALSE(TransformFileInPlace(listed, shift).ok);
-  EXPECT_EQ(test::ReadFile(listed), kText);
+  ASSERT_TRUE(TransformFileInPlace(listed, shift).ok);
+  EXPECT_EQ(test::ReadFile(listed), kTextOnce);
+  EXPECT_EQ(test::ReadFile(CompanionPath(listed)), kText);
 
   const auto mine = test::WriteFile(folder / "c.txt", kText);
-  test::WriteFile(CompanionPath(mine), "mine");
-  EXPECT_FALSE(TransformFileInPlace(mine, shift).ok);
-  EXPECT_EQ(test::ReadFile(mine), kText);
-  EXPECT_EQ(test::ReadFile(CompanionPath(mine)), "mine");
+  test::WriteFile(CompanionPath(mine), "leftover");
+  test::WriteFile(CompanionPath(mine, 1), "mine");
+  fs::create_symlink(mine, CompanionPath(mine, 2));
+  ASSERT_TRUE(TransformFileInPlace(mine, shift).ok);
+  EXPECT_EQ(test::ReadFile(mine), kTextOnce);
+  EXPECT_EQ(test::ReadFile(CompanionPath(mine)), "leftover");
+  EXPECT_EQ(test::ReadFile(CompanionPath(mine, 1)), "mine");
+  EXPECT_TRUE(fs::is_symlink(CompanionPath(mine, 2)));
+  EXPECT_FALSE(fs::exists(CompanionPath(mine, 3)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 8);
 }
 
 TEST(FileReplacement, ListedLinkStaysALink) {
@@ -255,7 +331,7 @@ TEST(FileBatch, FileThatDisappearsStopsTheRun) {
   run.dialogs.QueueAnswer(DialogAnswer::Yes);
   const BatchOutcome outcome = run.Start();
   EXPECT_TRUE(outcome.failed);
-  ExpectStoppedAt(run, 1, "gone.txt");
+  ExpectStoppedAt(run, 1, "gone.txt: nie ma takiego pliku ani katalogu");
   EXPECT_EQ(test::ReadFile(a), kTextOnce);
   EXPECT_EQ(test::ReadFile(c), kText);
 }

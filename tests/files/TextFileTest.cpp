@@ -32,21 +32,27 @@ class TrickleSource : public ByteSource {
   std::size_t position_ = 0;
 };
 
-std::vector<std::string> ReadAllLines(ByteSource& source) {
+std::vector<std::string> ReadAllLines(ByteSource& source, std::uint64_t* bytesRead = nullptr) {
   LineReader reader(source);
   std::vector<std::string> lines;
   TextLine line;
   while (reader.Next(line) == ReadStatus::Line) lines.push_back(std::string(line.text) + "|" + std::string(line.ending));
+  if (bytesRead) *bytesRead = reader.BytesRead();
   return lines;
 }
 
 TEST(LineReader, KeepsEachLineEndAndEveryByte) {
   const std::string longLine(3 * LineReader::kChunkSize + 17, 'x');
-  const std::string bytes = "a\r\nb\n\r\n\nc\rd\n" + longLine + "\r\nlast\r";
-  const std::vector<std::string> expected = {"a|\r\n", "b|\n", "|\r\n", "|\n", "c\rd|\n", longLine + "|\r\n", "last\r|"};
+  // A lone CR ends a line (old Mac files); CR LF is one line end, also when
+  // the two bytes arrive in different reads.
+  const std::string bytes = "a\r\nb\n\r\n\nc\rd\n\r\r\n" + longLine + "\r\nlast\r";
+  const std::vector<std::string> expected = {"a|\r\n", "b|\n", "|\r\n", "|\n", "c|\r", "d|\n", "|\r", "|\r\n",
+                                             longLine + "|\r\n", "last|\r"};
   for (std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{7}, LineReader::kChunkSize, std::size_t{1} << 30}) {
     TrickleSource source(bytes, step);
-    EXPECT_EQ(ReadAllLines(source), expected) << "step " << step;
+    std::uint64_t bytesRead = 0;
+    EXPECT_EQ(ReadAllLines(source, &bytesRead), expected) << "step " << step;
+    EXPECT_EQ(bytesRead, bytes.size()) << "step " << step;
   }
   MemorySource empty("");
   EXPECT_TRUE(ReadAllLines(empty).empty());
@@ -74,6 +80,70 @@ TEST(TextFile, ChangesOnlyTheTransformedNumbers) {
       {"\xef\xbb\xbf" "1 5763474.73 7500124.15 \xc5\x82\xc4\x85ka\r\n", "\xef\xbb\xbf" "1 5763574.73 7499924.15 \xc5\x82\xc4\x85ka\r\n"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(TransformText(input, shift), expected) << input;
+}
+
+TEST(TextFile, OldMacLineEndsAreLineEnds) {
+  // More lines than one line may hold pairs: every one of them is transformed.
+  std::string input, expected;
+  for (int i = 0; i < 25; ++i) {
+    input += std::to_string(i) + " 5763474.73 7500124.15\r";
+    expected += std::to_string(i) + " 5763574.73 7499924.15\r";
+  }
+  ShiftTransform shift;
+  FileTransformResult result;
+  EXPECT_EQ(TransformText(input, shift, &result), expected);
+  EXPECT_EQ(result.pointsTransformed, 25u);
+  EXPECT_EQ(result.pointsLeft, 0u);
+}
+
+std::string SurveyLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::to_string(i) + " 5763474.73 7500124.15 101.50 KOD\r\n";
+  return text;
+}
+
+TEST(TextFile, ReportsProgressAndStopsWhenCancelled) {
+  const std::string input = SurveyLines(20000);  // about 700 KB
+  std::vector<FileRunProgress> reports;
+  CancellationToken cancel;
+  FileRunControl control;
+  control.onProgress = [&](const FileRunProgress& p) { reports.push_back(p); };
+
+  // Run to the end: reports grow in steps of some 64 KiB and the last one is the whole stream.
+  {
+    MemorySource source(input);
+    LineReader reader(source);
+    StringSink sink;
+    ShiftTransform shift;
+    const FileTransformResult result = TransformTextStream(reader, sink, shift, control);
+    ASSERT_TRUE(result.ok);
+    const std::size_t steps = input.size() / (64 * 1024);
+    ASSERT_GE(reports.size(), steps);
+    ASSERT_LE(reports.size(), steps + 1);
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+      EXPECT_GT(reports[i].bytesDone, reports[i - 1].bytesDone);
+      EXPECT_GE(reports[i].pointsSoFar, reports[i - 1].pointsSoFar);
+    }
+    EXPECT_EQ(reports.back().bytesDone, input.size());
+    EXPECT_EQ(reports.back().bytesTotal, input.size());
+    EXPECT_EQ(reports.back().pointsSoFar, 20000u);
+  }
+
+  // Cancelled from the progress report: the rest of the stream is not written.
+  reports.clear();
+  control.cancel = &cancel;
+  control.onProgress = [&](const FileRunProgress& p) {
+    if (p.bytesDone > 200 * 1024) cancel.Cancel();
+  };
+  MemorySource source(input);
+  LineReader reader(source);
+  StringSink sink;
+  ShiftTransform shift;
+  const FileTransformResult result = TransformTextStream(reader, sink, shift, control);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_TRUE(result.error.empty());
+  EXPECT_LT(sink.text.size(), 300u * 1024);
 }
 
 TEST(TextFile, LinesOfSeveralMegabytesAreNeverCut) {

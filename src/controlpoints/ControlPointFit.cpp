@@ -204,8 +204,8 @@ StepResult ControlPointFit::Fit(ZmGridModel& table, FitMethod method, bool hausb
     for (const CoordinateColumn& column : kCoordinateColumns) {
       const std::string& cell = table.Cell(column.index, row);
       if (std::none_of(cell.begin(), cell.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-        dialogs.ShowWarning(UnreadableCoordinateText(row, column.name, cell));
-        return false;
+        warn(UnreadableCoordinateText(row, column.name, cell));
+        return result;
       }
     }
     ControlPoint p;

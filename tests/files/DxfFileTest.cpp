@@ -10,8 +10,14 @@
 namespace velmora {
 namespace {
 
-using test::QuarterTurnTransform;
 using test::ShiftTransform;
+
+// The quarter turn everywhere, with no source window: its small test
+// coordinates are all inside.
+class QuarterTurnTransform : public test::QuarterTurnTransform {
+ public:
+  ExtentWindow Window() const override { return {}; }
+};
 
 // Joins DXF lines, each followed by `ending`.
 std::string Lines(std::initializer_list<const char*> lines, const char* ending = "\r\n") {
@@ -56,9 +62,10 @@ TEST(DxfFile, TransformsPointsOnlyInsideEntities) {
       {"a point 0,0 is written as 0",
        Entities(Lines({"0", "POINT", "10", "0.0", "20", "0.000", "30", "0.0"})),
        Entities(Lines({"0", "POINT", "10", "0", "20", "0", "30", "0.0"}))},
-      {"ATTRIB alignment point kept",
+      {"ATTRIB alignment point is a point",
        Entities(Lines({"0", "ATTRIB", "10", "7500000", "20", "5763000", "11", "7500005", "21", "5763005"})),
-       Entities(Lines({"0", "ATTRIB", "10", "7499800.000000", "20", "5763100.000000", "11", "7500005", "21", "5763005"}))},
+       Entities(Lines({"0", "ATTRIB", "10", "7499800.000000", "20", "5763100.000000", "11", "7499805.000000", "21",
+                       "5763105.000000"}))},
       {"code lines with blanks are kept as read",
        Entities(Lines({"  0", "LINE", " 10", "7500000", " 20", "5763000", " 11", "7500001", " 21", "5763001"})),
        Entities(Lines({"  0", "LINE", " 10", "7499800.000000", " 20", "5763100.000000", " 11", "7499801.000000", " 21",
@@ -103,10 +110,10 @@ TEST(DxfFile, RotatesAnglesAndScalesRadiiByTheLocalTransformation) {
        Entities(Lines({"0", "ARC", "10", "100", "20", "200", "40", "2.5", "50", "270", "51", "0"})),
        Entities(Lines({"0", "ARC", "10", "400.000000", "20", "-200.000000", "40", "5.000000", "50", "180.00000000",
                        "51", "-90.00000000"}))},
-      // MTEXT keeps its rotation in radians: the quarter turn is π/2 there.
-      {"MTEXT rotation in radians",
+      // MTEXT keeps its rotation in degrees, as CAD programs write and read it.
+      {"MTEXT rotation in degrees",
        Entities(Lines({"0", "MTEXT", "10", "100", "20", "200", "50", "0.5"})),
-       Entities(Lines({"0", "MTEXT", "10", "400.000000", "20", "-200.000000", "50", "-1.07079633"}))},
+       Entities(Lines({"0", "MTEXT", "10", "400.000000", "20", "-200.000000", "50", "-89.50000000"}))},
       {"end angle of a non-ARC copied", Entities(Lines({"0", "ELLIPSE", "10", "100", "20", "200", "51", "90"})),
        Entities(Lines({"0", "ELLIPSE", "10", "400.000000", "20", "-200.000000", "51", "90"}))},
       {"relative vector turned and scaled about the base",
@@ -135,11 +142,11 @@ TEST(DxfFile, CopiesAFileCutInTheMiddleOfAPair) {
 TEST(DxfFile, PointsThatCannotBeTransformedStayAsRead) {
   ShiftTransform shift;
   shift.failWhen = [](double x, double) { return x > 6000000; };
-  const std::string input = Entities(Lines({"0", "CIRCLE", "10", "7500000", "20", "6100000", "40", "5", "11", "1",
-                                            "21", "1", "0", "POINT", "10", "7500000", "20", "5763000"}));
+  const std::string input = Entities(Lines({"0", "ELLIPSE", "10", "7500000", "20", "6100000", "11", "1", "21", "1",
+                                            "0", "POINT", "10", "7500000", "20", "5763000"}));
   FileTransformResult result;
   EXPECT_EQ(TransformDxf(input, shift, &result),
-            Entities(Lines({"0", "CIRCLE", "10", "7500000", "20", "6100000", "40", "5", "11", "1", "21", "1", "0",
+            Entities(Lines({"0", "ELLIPSE", "10", "7500000", "20", "6100000", "11", "1", "21", "1", "0",
                             "POINT", "10", "7499800.000000", "20", "5763100.000000"})));
   EXPECT_EQ(result.pointsLeft, 2u);  // the centre and the vector about it
   EXPECT_EQ(result.pointsTransformed, 1u);

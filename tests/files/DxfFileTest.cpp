@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 #include <string>
 
 #include "FakeTransforms.h"
@@ -152,6 +153,69 @@ TEST(DxfFile, PointsThatCannotBeTransformedStayAsRead) {
   EXPECT_EQ(result.pointsTransformed, 1u);
 }
 
+// A point outside the source window is no coordinate of the source system
+// (here a block-like 0..100 drawing): it stays as read and is counted.
+TEST(DxfFile, PointsOutsideTheSourceWindowStayAndAreCounted) {
+  ShiftTransform shift;
+  const std::string input = Entities(Lines({"0", "LINE", "10", "12.5", "20", "40", "11", "7500000", "21", "5763000",
+                                            "0", "CIRCLE", "10", "50", "20", "60", "40", "2.5"}));
+  FileTransformResult result;
+  EXPECT_EQ(TransformDxf(input, shift, &result),
+            Entities(Lines({"0", "LINE", "10", "12.5", "20", "40", "11", "7499800.000000", "21", "5763100.000000",
+                            "0", "CIRCLE", "10", "50", "20", "60", "40", "2.5"})));
+  EXPECT_EQ(result.pointsTransformed, 1u);
+  EXPECT_EQ(result.pointsLeft, 2u);
+  EXPECT_EQ(result.pointsOutsideArea, 2u);
+}
+
+TEST(DxfFile, RefusesABinaryDxf) {
+  ShiftTransform shift;
+  std::string binary("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  binary += std::string("\0\x08SECTION\0\x02HEADER\0", 21);
+  MemorySource source(binary);
+  LineReader reader(source);
+  StringSink sink;
+  const FileTransformResult result = TransformDxfStream(reader, sink, shift);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("binarny plik DXF"), std::string::npos) << result.error;
+  EXPECT_EQ(sink.text, "");
+  EXPECT_EQ(shift.calls, 0);
+}
+
+TEST(DxfFile, ReportsProgressAndStopsWhenCancelled) {
+  std::string body;
+  for (int i = 0; i < 40000; ++i) body += Lines({"0", "POINT", "10", "7500000.000", "20", "5763000.000"});
+  const std::string input = Entities(body);
+  std::vector<FileRunProgress> seen;
+  FileRunControl control;
+  control.onProgress = [&](const FileRunProgress& p) { seen.push_back(p); };
+  ShiftTransform shift;
+  MemorySource source(input);
+  LineReader reader(source);
+  StringSink sink;
+  const FileTransformResult result = TransformDxfStream(reader, sink, shift, control);
+  ASSERT_TRUE(result.ok);
+  ASSERT_GE(seen.size(), 2u);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_GT(seen[i].bytesDone, seen[i - 1].bytesDone);
+    EXPECT_GE(seen[i].pointsSoFar, seen[i - 1].pointsSoFar);
+  }
+  EXPECT_EQ(seen.back().bytesDone, input.size());
+  EXPECT_EQ(seen.back().pointsSoFar, 40000u);
+
+  CancellationToken cancel;
+  FileRunControl stopping;
+  stopping.cancel = &cancel;
+  stopping.onProgress = [&](const FileRunProgress&) { cancel.Cancel(); };
+  MemorySource again(input);
+  LineReader reader2(again);
+  StringSink sink2;
+  const FileTransformResult stopped = TransformDxfStream(reader2, sink2, shift, stopping);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_LT(sink2.text.size(), input.size());
+}
+
 TEST(DxfFile, ReadsGroupCodes) {
   EXPECT_EQ(DxfGroupCode("  10"), 10);
   EXPECT_EQ(DxfGroupCode("1 0"), 10);
@@ -175,6 +239,13 @@ TEST(DxfFile, FindsTheFirstPointAsRead) {
   EXPECT_DOUBLE_EQ(point->y, 7500000.5);
   EXPECT_FALSE(FindFirstPointInDxfFile(test::WriteFile(folder / "b.dxf", Entities(Lines({"0", "TEXT", "50", "0"})))));
   EXPECT_FALSE(FindFirstPointInDxfFile(folder / "missing.dxf"));
+  // Paper space is skipped; a mirrored circle's centre is given in world coordinates.
+  const auto mirrored = FindFirstPointInDxfFile(test::WriteFile(
+      folder / "c.dxf", Entities(Lines({"0", "LINE", "67", "1", "10", "10", "20", "20", "0", "CIRCLE", "10",
+                                        "-7500000", "20", "5763000", "40", "1", "210", "0", "220", "0", "230", "-1"}))));
+  ASSERT_TRUE(mirrored.has_value());
+  EXPECT_DOUBLE_EQ(mirrored->x, 5763000);
+  EXPECT_DOUBLE_EQ(mirrored->y, 7500000);
 }
 
 TEST(DxfFile, WritesAFileOnDisk) {

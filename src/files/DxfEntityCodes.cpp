@@ -97,7 +97,8 @@ constexpr int kPolylinePathFlag = 2;  // group 92: the path is a polyline
 
 }  // namespace
 
-void DxfEntityCodes::Start(std::string_view name, int polylineFlags) {
+void DxfEntityCodes::Start(std::string_view name, int polylineFlags, bool drawsDimension) {
+  drawsDimension_ = drawsDimension;
   type_ = Type::Other;
   for (const auto& [entity, type] : kEntityTypes) {
     if (entity == name) {
@@ -118,6 +119,13 @@ void DxfEntityCodes::Start(std::string_view name, int polylineFlags) {
 bool DxfEntityCodes::CopiedWhole() const { return type_ == Type::Whole; }
 
 DxfValueKind DxfEntityCodes::Kind(int code, std::string_view value) {
+  const DxfValueKind kind = KindByEntity(code, value);
+  if (!drawsDimension_) return kind;
+  if (kind == Kind::LabelAngle) return Kind::Angle;
+  return kind == Kind::LabelDirection ? Kind::Direction : kind;
+}
+
+DxfValueKind DxfEntityCodes::KindByEntity(int code, std::string_view value) {
   if (code == kExtendedDataCode) extendedData_ = true;
   if (extendedData_) return ExtendedDataKind(code);
   if (code == kSubclassDataCode && IsMarker(value, kEmbeddedObject)) {

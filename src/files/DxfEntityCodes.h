@@ -31,7 +31,9 @@ class DxfEntityCodes {
  public:
   // Starts an entity (the value of its group 0). `polylineFlags` are group 70
   // of the POLYLINE a VERTEX belongs to (3D polylines and meshes hold world points).
-  void Start(std::string_view name, int polylineFlags = 0);
+  // `drawsDimension`: the entity is part of a dimension's block, which turns
+  // as a whole with its dimension, so its texts and arrows turn even at 0.
+  void Start(std::string_view name, int polylineFlags = 0, bool drawsDimension = false);
 
   // The meaning of the next group (the y and z groups of a point are not told).
   DxfValueKind Kind(int code, std::string_view value);
@@ -62,12 +64,14 @@ class DxfEntityCodes {
   DxfValueKind MultiLeaderKind(int code, std::string_view value);
   DxfValueKind DimensionKind(int code) const;
   DxfValueKind EntityKind(int code) const;
+  DxfValueKind KindByEntity(int code, std::string_view value);
 
   enum class HatchStage : std::uint8_t { Header, PolylinePath, EdgePath, Pattern, Seeds };
   enum class LeaderStage : std::uint8_t { Entity, Context, Leader, LeaderLine };
 
   Type type_ = Type::Other;
   int polylineFlags_ = 0;
+  bool drawsDimension_ = false;
   bool extendedData_ = false;   // after group 1001
   bool embeddedObject_ = false; // after "101 Embedded Object"
   bool columns_ = false;        // MTEXT after group 75: group 50 holds column heights

@@ -244,7 +244,7 @@ void DxfRewriter::ProcessEntity(std::size_t count) {
   if (count == 0) return;
   const std::string_view name = Trimmed(Value(groups_[0]));
   const bool owned = name == "VERTEX" || name == "ATTRIB" || name == "SEQEND";
-  codes_.Start(name, owned ? ownerPolylineFlags_ : 0);
+  codes_.Start(name, owned ? ownerPolylineFlags_ : 0, section_ == Section::Blocks);
   const bool onPaper = EntityOnPaper(count) || (owned && ownerOnPaper_);
   const DxfEntityCodes::Type type = codes_.EntityType();
   if (type == DxfEntityCodes::Type::Polyline || type == DxfEntityCodes::Type::Insert) {

@@ -273,28 +273,29 @@ TEST_F(DxfEntities, SheetValuesLabelsAndShapeDataStayAsRead) {
 // drawn in their own coordinates and stay.
 TEST_F(DxfEntities, DimensionBlocksMoveWithTheirDimensions) {
   const std::vector<Entity> blocks = ReadSection(output_, "BLOCKS");
-  // BLOCK ZNAK, CIRCLE, ENDBLK, BLOCK *D1, LINE, MTEXT, ENDBLK.
-  ASSERT_EQ(blocks.size(), 7u);
+  // BLOCK ZNAK, CIRCLE, ENDBLK, BLOCK *D1, LINE, MTEXT, INSERT, ENDBLK.
+  ASSERT_EQ(blocks.size(), 8u);
   EXPECT_EQ(Find(blocks, "CIRCLE", 0, 10, 0), "0.000000");
   EXPECT_EQ(Find(blocks, "BLOCK", 1, 10, 0), "0.000000");
   EXPECT_NEAR(static_cast<double>(ParseNumber(*Find(blocks, "LINE", 0, 10, 0))), kA.east, kPointTolerance);
   EXPECT_NEAR(static_cast<double>(ParseNumber(*Find(blocks, "LINE", 0, 21, 0))), kP2.north, kPointTolerance);
   EXPECT_NEAR(static_cast<double>(ParseNumber(*Find(blocks, "MTEXT", 0, 50, 0))), 11.30993247 - Rotation(),
               kAngleTolerance);
+  // The dimension's arrow turns with it, from 0 too.
+  EXPECT_NEAR(static_cast<double>(ParseNumber(*Find(blocks, "INSERT", 0, 50, 0))), 0 - Rotation(), kAngleTolerance);
   // The header's extents stay.
   EXPECT_NE(output_.find("$EXTMIN\r\n 10\r\n7500100.000000\r\n"), std::string::npos);
 }
 
-// There and back, every entity kind: each number within 1 mm (angles 1e-6 degree).
-TEST_F(DxfEntities, EveryEntityKindComesBackWithin1Millimetre) {
+// There and back: each number within 1 mm (angles 1e-6 degree), group by group.
+void ExpectRoundTrip(const std::string& original, const std::string& there, const FileTransformResult& forward) {
   test::BuiltInTransform back("1992", "2000/7", test::kWindow1992);
   ASSERT_TRUE(back.Loaded());
   FileTransformResult home;
-  const std::string returned = Transform(output_, back, home);
+  const std::string returned = Transform(there, back, home);
   ASSERT_TRUE(home.ok) << home.error;
-  EXPECT_EQ(home.pointsTransformed, result_.pointsTransformed);
+  EXPECT_EQ(home.pointsTransformed, forward.pointsTransformed);
   EXPECT_EQ(home.pointsLeft, 0u);
-  const std::string original = Fixture();
   for (const char* section : {"BLOCKS", "ENTITIES"}) {
     const std::vector<Entity> before = ReadSection(original, section);
     const std::vector<Entity> after = ReadSection(returned, section);
@@ -305,14 +306,45 @@ TEST_F(DxfEntities, EveryEntityKindComesBackWithin1Millimetre) {
         const Group& a = before[e].groups[g];
         const Group& b = after[e].groups[g];
         ASSERT_EQ(a.code, b.code) << before[e].name;
-        const bool angle = a.code >= 50 && a.code <= 58;
-        const double tolerance = angle ? 1e-6 : 1e-3;
         if (a.value == b.value) continue;
-        EXPECT_NEAR(static_cast<double>(ParseNumber(a.value)), static_cast<double>(ParseNumber(b.value)), tolerance)
+        const bool angle = a.code >= 50 && a.code <= 58;
+        EXPECT_NEAR(static_cast<double>(ParseNumber(a.value)), static_cast<double>(ParseNumber(b.value)),
+                    angle ? 1e-6 : 1e-3)
             << section << " " << before[e].name << " #" << e << " group " << a.code;
       }
     }
   }
+}
+
+TEST_F(DxfEntities, EveryEntityKindComesBackWithin1Millimetre) { ExpectRoundTrip(Fixture(), output_, result_); }
+
+// A plan written by another program (ezdxf, R2018: handles, layouts, rendered
+// dimension blocks, embedded MTEXT columns, a multileader; see its script).
+TEST(DxfDrawings, APlanWrittenByAnotherProgramComesBackWithin1Millimetre) {
+  const std::string original = test::ReadFile(fs::path(VELMORA_TEST_DATA) / "files" / "ezdxf_plan_2000_7.dxf");
+  ASSERT_FALSE(original.empty());
+  test::BuiltInTransform forward("2000/7", "1992", test::kWindow2000Zone7);
+  FileTransformResult there;
+  const std::string in1992 = Transform(original, forward, there);
+  ASSERT_TRUE(there.ok) << there.error;
+  EXPECT_EQ(there.pointsLeft, 0u);
+  EXPECT_GT(there.pointsTransformed, 100u);
+  // The sheet (paper space) stays in millimetres.
+  const std::vector<Entity> entities = ReadSection(in1992, "ENTITIES");
+  std::size_t sheetEntities = 0;
+  for (const Entity& entity : entities) {
+    bool onSheet = false;
+    for (const Group& g : entity.groups) onSheet = onSheet || (g.code == 67 && g.value == "1");
+    if (!onSheet) continue;
+    ++sheetEntities;
+    for (const Group& g : entity.groups) {
+      if (g.code == 10 || g.code == 20) {
+        EXPECT_LT(static_cast<double>(ParseNumber(g.value)), 1000) << entity.name;
+      }
+    }
+  }
+  EXPECT_EQ(sheetEntities, 2u);
+  ExpectRoundTrip(original, in1992, there);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "files/DxfRewriter.h"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -238,7 +239,19 @@ DxfObjectFrame DxfRewriter::EntityFrame(std::size_t count, double& elevation) co
   return frame;
 }
 
-double DxfRewriter::Number(std::size_t i) const { return static_cast<double>(ParseNumber(Value(groups_[i]))); }
+// A plain decimal (digits, one point, a leading minus: what CAD programs write)
+// is read directly; anything else goes through ParseNumber.
+double DxfRewriter::Number(std::size_t i) const {
+  const std::string_view value = Trimmed(Value(groups_[i]));
+  bool plain = !value.empty();
+  for (char c : value) plain = plain && ((c >= '0' && c <= '9') || c == '.' || c == '-');
+  if (plain) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error == std::errc() && end == value.data() + value.size()) return number;
+  }
+  return static_cast<double>(ParseNumber(Value(groups_[i])));
+}
 
 void DxfRewriter::ProcessEntity(std::size_t count) {
   if (count == 0) return;
@@ -384,9 +397,9 @@ bool DxfRewriter::RewritePoint(std::size_t i, DxfValueKind kind) {
     WriteValue(i + 1, "0");
     return true;
   }
-  DxfVector p{x, y, third ? Number(i + 2) : elevation_};
   const bool inFrame = kind == DxfValueKind::FramePoint && !frame_.IsWorld();
-  if (inFrame) p = frame_.ToWorld(p);
+  DxfVector p{x, y, 0};
+  if (inFrame) p = frame_.ToWorld({x, y, third ? Number(i + 2) : elevation_});
   Anchor anchor;
   anchor.set = true;
   anchor.world = {p.y, p.x};
@@ -426,9 +439,9 @@ bool DxfRewriter::RewriteVector(std::size_t i, DxfValueKind kind) {
     WriteValue(i + 1, "0");
     return true;
   }
-  DxfVector v{x, y, third ? Number(i + 2) : 0};
   const bool inFrame = kind == DxfValueKind::FrameVector && !frame_.IsWorld();
-  if (inFrame) v = frame_.ToWorld(v);
+  DxfVector v{x, y, 0};
+  if (inFrame) v = frame_.ToWorld({x, y, third ? Number(i + 2) : 0});
   Anchor& anchor = CurrentAnchor(count);
   if (transform_ == nullptr) {
     if (!anchor.ok) return false;

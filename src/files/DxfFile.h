@@ -1,9 +1,10 @@
 #pragma once
 // DXF drawings in the text format, transformed without a CAD program: the file
 // is copied pair by pair (a group-code line, then a value line) and, in the
-// ENTITIES section and in the blocks that draw dimensions, the groups holding
-// points, vectors, directions, lengths and angles are replaced, each read as
-// the DXF reference defines it for its entity (DxfEntityCodes). Every other
+// ENTITIES section and in the blocks drawn in world coordinates (dimensions,
+// R12 hatches), the groups holding points, vectors, directions, lengths and
+// angles are replaced, each read as the DXF reference defines it for its
+// entity (DxfEntityCodes). Every other
 // line, and every line end, is copied as read. Paper space (group 67 = 1) and
 // viewports are sheet coordinates and stay; entities in their own frame
 // (extrusion not (0, 0, 1)) are converted to world coordinates and back.

@@ -46,8 +46,13 @@ bool IsPointKind(DxfValueKind kind) {
 
 bool IsPlacePoint(DxfValueKind kind) { return kind == DxfValueKind::WorldPoint || kind == DxfValueKind::FramePoint; }
 
-bool StartsDimensionBlock(std::string_view name) {
-  return name.size() >= 2 && name[0] == '*' && (name[1] == 'D' || name[1] == 'd');
+// Anonymous blocks drawn in world coordinates and inserted at the origin: a
+// dimension's drawing ("*D...") and an old (R12) hatch ("*X..."). Other
+// blocks are drawn in their own coordinates and stay.
+bool IsWorldBlock(std::string_view name) {
+  if (name.size() < 2 || name[0] != '*') return false;
+  const char kind = name[1];
+  return kind == 'D' || kind == 'd' || kind == 'X' || kind == 'x';
 }
 
 }  // namespace
@@ -138,7 +143,7 @@ void DxfRewriter::TrackSections(const Group& g) {
     section_ = value == "ENTITIES" ? Section::Entities : value == "BLOCKS" ? Section::Blocks : Section::Other;
     sectionNameNext_ = false;
   } else if (g.code == kNameCode && blockHeader_) {
-    dimensionBlock_ = StartsDimensionBlock(value);
+    dimensionBlock_ = IsWorldBlock(value);
   }
 }
 

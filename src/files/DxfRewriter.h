@@ -4,6 +4,7 @@
 // dimensions ("*D..." in BLOCKS, which hold world coordinates) each entity is
 // held until its last group, so that its extrusion direction, its paper-space
 // flag and its boundary structure are known before its points are rewritten.
+// Old (R12) hatches are such blocks too ("*X...").
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -101,7 +102,7 @@ class DxfRewriter {
   Section section_ = Section::Other;
   bool sectionNameNext_ = false;
   bool blockHeader_ = false;     // between "0 BLOCK" and the block's first entity
-  bool dimensionBlock_ = false;  // inside a "*D..." block
+  bool dimensionBlock_ = false;  // inside a "*D..." (dimension) or "*X..." (R12 hatch) block
   bool entityOpen_ = false;
 
   // The POLYLINE or INSERT whose VERTEX, ATTRIB and SEQEND follow.

@@ -216,6 +216,24 @@ TEST(DxfFile, ReportsProgressAndStopsWhenCancelled) {
   EXPECT_LT(sink2.text.size(), input.size());
 }
 
+// Dimension drawings and old hatches are anonymous blocks in world
+// coordinates; every other block is drawn in its own coordinates.
+TEST(DxfFile, TransformsOnlyTheBlocksDrawnInWorldCoordinates) {
+  ShiftTransform shift;
+  auto block = [](const char* name) {
+    return Lines({"0", "BLOCK", "2", name, "10", "0.0", "20", "0.0", "0", "LINE", "10", "7500000", "20", "5763000",
+                  "11", "7500001", "21", "5763001", "0", "ENDBLK", "8", "0"});
+  };
+  auto moved = [](const char* name) {
+    return Lines({"0", "BLOCK", "2", name, "10", "0.0", "20", "0.0", "0", "LINE", "10", "7499800.000000", "20",
+                  "5763100.000000", "11", "7499801.000000", "21", "5763101.000000", "0", "ENDBLK", "8", "0"});
+  };
+  const std::string head = Lines({"0", "SECTION", "2", "BLOCKS"});
+  const std::string tail = Lines({"0", "ENDSEC", "0", "EOF"});
+  EXPECT_EQ(TransformDxf(head + block("*D12") + block("*X3") + block("*U4") + block("ZNAK") + block("D1") + tail, shift),
+            head + moved("*D12") + moved("*X3") + block("*U4") + block("ZNAK") + block("D1") + tail);
+}
+
 TEST(DxfFile, ReadsGroupCodes) {
   EXPECT_EQ(DxfGroupCode("  10"), 10);
   EXPECT_EQ(DxfGroupCode("1 0"), 10);

@@ -93,15 +93,15 @@ bool DxfRewriter::ReadGroup(Group& group) {
   group.start = bytes_.size();
   group.code = DxfGroupCode(line.text);
   bytes_.append(line.text).append(line.ending);
-  group.codeLength = static_cast<std::uint32_t>(line.text.size() + line.ending.size());
+  group.codeLength = line.text.size() + line.ending.size();
   status = reader_.Next(line);
   if (status != ReadStatus::Line) {
     readFailed_ = status == ReadStatus::Error;
     group.hasValue = false;
   } else {
     bytes_.append(line.text).append(line.ending);
-    group.valueText = static_cast<std::uint32_t>(line.text.size());
-    group.valueEnding = static_cast<std::uint32_t>(line.ending.size());
+    group.valueText = line.text.size();
+    group.valueEnding = line.ending.size();
   }
   bytesDone_ += group.codeLength + group.valueText + group.valueEnding;
   return true;
@@ -122,7 +122,8 @@ void DxfRewriter::ReportProgress(bool force) {
 void DxfRewriter::TrackSections(const Group& g) {
   const std::string_view value = Trimmed(Value(g));
   if (g.code == kEntityCode) {
-    sectionNameNext_ = value == "SECTION";
+    // Inside ENTITIES, "SECTION" is also an entity (a section plane).
+    sectionNameNext_ = value == "SECTION" && section_ != Section::Entities;
     if (value == "ENDSEC") {
       section_ = Section::Other;
       dimensionBlock_ = false;

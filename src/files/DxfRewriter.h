@@ -36,9 +36,9 @@ class DxfRewriter {
   struct Group {
     int code = -1;
     std::size_t start = 0;       // of the code line in bytes_
-    std::uint32_t codeLength = 0;  // code line and its line end
-    std::uint32_t valueText = 0;   // value line without its line end
-    std::uint32_t valueEnding = 0;
+    std::size_t codeLength = 0;  // code line and its line end
+    std::size_t valueText = 0;   // value line without its line end
+    std::size_t valueEnding = 0;
     bool hasValue = true;        // false: the file ends after the code line
   };
   // Where an entity's vectors start and where its angles and lengths are

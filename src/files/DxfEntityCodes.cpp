@@ -11,7 +11,7 @@ using Kind = DxfValueKind;
 using Type = DxfEntityCodes::Type;
 
 // Entity names (group 0, compared exactly) and how their groups are read.
-constexpr std::array<std::pair<std::string_view, Type>, 39> kEntityTypes{{
+constexpr std::array<std::pair<std::string_view, Type>, 40> kEntityTypes{{
     {"POINT", Type::Point},
     {"LINE", Type::Line},
     {"XLINE", Type::Ray},
@@ -29,6 +29,7 @@ constexpr std::array<std::pair<std::string_view, Type>, 39> kEntityTypes{{
     {"INSERT", Type::Insert},
     {"MINSERT", Type::Insert},
     {"HATCH", Type::Hatch},
+    {"MPOLYGON", Type::Hatch},
     {"SOLID", Type::Solid},
     {"TRACE", Type::Solid},
     {"3DFACE", Type::Face},

@@ -279,12 +279,23 @@ void DxfRewriter::ProcessEntity(std::size_t count) {
     // The sequence has ended.
     ownerOnPaper_ = false;
     ownerPolylineFlags_ = 0;
+    ownerFrame_ = {};
   }
   if (onPaper || codes_.CopiedWhole()) {
     Write(RawGroup(0, count));
     return;
   }
   frame_ = EntityFrame(count, elevation_);
+  if (type == DxfEntityCodes::Type::Polyline) {
+    ownerFrame_ = frame_;
+    ownerElevation_ = 0;
+    for (std::size_t i = 1; i + 2 < count; ++i) {
+      if (groups_[i].code == 10 && groups_[i + 2].code == 30) ownerElevation_ = Number(i + 2);
+    }
+  } else if (type == DxfEntityCodes::Type::Vertex) {
+    frame_ = ownerFrame_;
+    elevation_ = ownerElevation_;
+  }
   ClassifyEntity(count);
   RewriteEntity(count);
 }

@@ -108,6 +108,8 @@ class DxfRewriter {
   // The POLYLINE or INSERT whose VERTEX, ATTRIB and SEQEND follow.
   int ownerPolylineFlags_ = 0;
   bool ownerOnPaper_ = false;
+  DxfObjectFrame ownerFrame_;  // a 2D polyline's vertices are in the polyline's frame
+  double ownerElevation_ = 0;
 
   // The entity being rewritten.
   DxfEntityCodes codes_;

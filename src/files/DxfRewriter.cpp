@@ -405,7 +405,8 @@ bool DxfRewriter::LocalFrame(Anchor& anchor) {
 }
 
 bool DxfRewriter::RewritePoint(std::size_t i, DxfValueKind kind) {
-  const std::size_t count = groups_.size();
+  // The entity's groups: the next entity's group 0 may follow in groups_.
+  const std::size_t count = roles_.size();
   const bool third = i + 2 < count && roles_[i + 2] == Role::ThirdAxis;
   const double x = Number(i), y = Number(i + 1);
   if (x == 0 && y == 0) {
@@ -447,7 +448,7 @@ bool DxfRewriter::RewritePoint(std::size_t i, DxfValueKind kind) {
 }
 
 bool DxfRewriter::RewriteVector(std::size_t i, DxfValueKind kind) {
-  const std::size_t count = groups_.size();
+  const std::size_t count = roles_.size();
   const bool third = i + 2 < count && roles_[i + 2] == Role::ThirdAxis;
   const double x = Number(i), y = Number(i + 1);
   if (x == 0 && y == 0) {
@@ -486,7 +487,7 @@ bool DxfRewriter::RewriteDirection(std::size_t i, DxfValueKind kind) {
   if (x == 0 && y == 0) return false;
   // A text written along x stays so, like a text with rotation 0.
   if (kind == DxfValueKind::LabelDirection && y == 0 && x > 0) return false;
-  Anchor& anchor = CurrentAnchor(groups_.size());
+  Anchor& anchor = CurrentAnchor(roles_.size());
   if (transform_ == nullptr) {
     if (!anchor.ok) return false;
     found = anchor.world;
@@ -521,7 +522,7 @@ bool DxfRewriter::RewriteAngle(std::size_t i, DxfValueKind kind) {
   const bool label = kind == DxfValueKind::LabelAngle || kind == DxfValueKind::LabelRadians;
   // An unrotated text or symbol stays so.
   if (label && value == 0) return false;
-  Anchor& anchor = CurrentAnchor(groups_.size());
+  Anchor& anchor = CurrentAnchor(roles_.size());
   if (transform_ == nullptr) {
     if (!anchor.ok) return false;
     found = anchor.world;
@@ -542,7 +543,7 @@ bool DxfRewriter::RewriteAngle(std::size_t i, DxfValueKind kind) {
 }
 
 bool DxfRewriter::RewriteDistance(std::size_t i) {
-  Anchor& anchor = CurrentAnchor(groups_.size());
+  Anchor& anchor = CurrentAnchor(roles_.size());
   if (transform_ == nullptr) {
     if (!anchor.ok) return false;
     found = anchor.world;

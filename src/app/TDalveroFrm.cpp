@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
@@ -94,7 +95,12 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     auto* sheet = new TTabSheet(pages_, spec.name, QString::fromUtf8(spec.caption));
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    sheetLayout->addWidget((this->*spec.build)());
+    // A page taller than the height kept for it scrolls.
+    auto* scroll = new QScrollArea(sheet);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget((this->*spec.build)());
+    sheetLayout->addWidget(scroll);
   }
   BuildMenus();
   ConnectControls();
@@ -263,6 +269,16 @@ void TDalveroFrm::PageChanged(int page) {
 // ---------------------------------------------------------------- calculator
 
 void TDalveroFrm::Calculate() {
+  // Letters typed instead of a coordinate are not read as 0.
+  for (const TValEdit* edit : {xp_, yp_}) {
+    const QString typed = edit->RejectedText().isEmpty() && edit->HoldsNoNumber()
+                              ? edit->text()
+                              : edit->RejectedText();
+    if (!typed.trimmed().isEmpty()) {
+      dialogs_.ShowError("Wpisana wartość \"" + typed.toStdString() + "\" nie jest liczbą.");
+      return;
+    }
+  }
   if (stale_) {
     if (!link_.Prepare(CurrentSettings())) return;
     stale_ = false;

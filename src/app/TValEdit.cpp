@@ -29,7 +29,10 @@ QString FormatValEditText(long double value, int precision) {
   return QString::fromStdString(text);
 }
 
-TValEdit::TValEdit(QWidget* parent) : QLineEdit(parent) { setText("0"); }
+TValEdit::TValEdit(QWidget* parent) : QLineEdit(parent) {
+  setText("0");
+  connect(this, &QLineEdit::textEdited, this, [this] { rejected_.clear(); });
+}
 
 long double TValEdit::Value() const { return ParseNumber(text().toStdString()); }
 
@@ -46,7 +49,10 @@ bool TValEdit::HoldsNoNumber() const {
   return true;
 }
 
-void TValEdit::Reformat() { SetValue(Value()); }
+void TValEdit::Reformat() {
+  if (!text().trimmed().isEmpty() && HoldsNoNumber()) rejected_ = text();
+  SetValue(Value());
+}
 
 void TValEdit::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -25,6 +25,10 @@ class TValEdit : public QLineEdit {
   // user typed something else ("abc").
   bool HoldsNoNumber() const;
 
+  // The last text the user typed that held no number and was re-formatted
+  // to 0; empty once the user types again.
+  const QString& RejectedText() const { return rejected_; }
+
   // Called before the re-format on focus loss (the exit handler of the control).
   std::function<void()> OnExit;
 
@@ -36,6 +40,7 @@ class TValEdit : public QLineEdit {
   void Reformat();
 
   int precision_ = -1;
+  QString rejected_;
 };
 
 // The text Value writes: fixed with `precision` decimals (general format

@@ -85,12 +85,26 @@ void CalGrdItemModel::MarksChanged(int firstRow, int lastRow) {
 }
 
 CalGrdView::CalGrdView(ZmGridModel& grid, QWidget* parent)
-    : QTableView(parent), model_(new CalGrdItemModel(grid, this)) {
+    : QTableView(parent), grid_(grid), model_(new CalGrdItemModel(grid, this)) {
   setObjectName("CalGrd");
   setModel(model_);
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(kCalGrdDefaultRowHeight);
   for (int c = 0; c < kCalGrdColumnCount; ++c) setColumnWidth(c, kCalGrdColumns[c].width);
+}
+
+QStringList CalGrdView::Columns() const {
+  QStringList captions;
+  for (int c = 0; c < grid_.ColCount(); ++c)
+    captions << QString::fromStdString(grid_.GetDisplayText(c, 0));
+  return captions;
+}
+
+void CalGrdView::SetColumns(const QStringList& captions) {
+  for (int c = 0; c < captions.size() && c < grid_.ColCount(); ++c) {
+    const std::string code = grid_.Cell(c, 0).substr(0, kFormatCodeLength);
+    grid_.SetCell(c, 0, code + captions[c].toStdString());
+  }
 }
 
 }  // namespace velmora

@@ -36,11 +36,18 @@ class CalGrdItemModel : public QAbstractTableModel, private ZmGridObserver {
 
 class CalGrdView : public QTableView {
   Q_OBJECT
+  // The column captions (without their format codes), for translation.
+  Q_PROPERTY(QStringList columns READ Columns WRITE SetColumns)
+
  public:
   CalGrdView(ZmGridModel& grid, QWidget* parent = nullptr);
   CalGrdItemModel* Model() const { return model_; }
 
+  QStringList Columns() const;
+  void SetColumns(const QStringList& captions);
+
  private:
+  ZmGridModel& grid_;
   CalGrdItemModel* model_;
 };
 

@@ -42,6 +42,19 @@ DialogAnswer AnswerOf(int result) {
   }
 }
 
+// The Polish default captions, or the platform's English ones for another language.
+QString DefaultCaptionFor(const std::string& caption, MessageIcon icon) {
+  if (!caption.empty() || StandardTextsArePolish())
+    return QString::fromStdString(CaptionOrDefault(caption, icon));
+  switch (icon) {
+    case MessageIcon::Information: return "Information";
+    case MessageIcon::Warning: return "Warning";
+    case MessageIcon::Error: return "Error";
+    case MessageIcon::Question: return "Confirm";
+  }
+  return {};
+}
+
 }  // namespace
 
 QString MessageText(const std::string& text) {
@@ -54,7 +67,7 @@ QString MessageText(const std::string& text) {
 DialogAnswer QtUserDialogs::Run(MessageIcon icon, const std::string& text,
                                 const std::string& caption, int buttons) {
   ModalScope scope(window_);
-  QMessageBox box(QtIcon(icon), QString::fromStdString(CaptionOrDefault(caption, icon)),
+  QMessageBox box(QtIcon(icon), DefaultCaptionFor(caption, icon),
                   MessageText(text), QMessageBox::StandardButtons(buttons), parent_);
   if (StandardTextsArePolish()) {
     for (const ButtonText& b : kButtonTexts)

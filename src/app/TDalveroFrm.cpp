@@ -22,12 +22,14 @@
 #include <QVBoxLayout>
 
 #include "app/CalGrdView.h"
+#include "app/LanguageChoice.h"
 #include "app/TAboutBox.h"
 #include "app/TFileListView.h"
 #include "app/TTabSheet.h"
 #include "app/TValEdit.h"
 #include "app/WorkspaceLink.h"
 #include "common/Language.h"
+#include "common/Messages.h"
 #include "common/Numbers.h"
 #include "common/ProgramIdentity.h"
 #include "common/ProgramPaths.h"
@@ -54,6 +56,11 @@ int Index(const QComboBox* list, const std::string& text) {
   for (int i = 0; i < list->count(); ++i)
     if (list->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) return i;
   return -1;
+}
+
+// A keyed message with its "%s" filled in.
+std::string KeyedText(const std::string& key, const std::string& data) {
+  return ReplaceAll(TranslateMessage(key), "%s", data);
 }
 
 }  // namespace
@@ -135,6 +142,8 @@ void TDalveroFrm::showEvent(QShowEvent* event) {
 }
 
 void TDalveroFrm::FirstShow() {
+  // With a language file chosen the window takes its texts too.
+  TranslateWindows({this});
   const QString help = QString::fromStdString(ProgramFolder()) + "/" + kHelpFile;
   helpFile_ = QFileInfo::exists(help) ? help : QString();
   const bool onTop = ReadSettingBool(kSetupSection, kStayOnTopKey, false);
@@ -151,7 +160,7 @@ void TDalveroFrm::FirstShow() {
 void TDalveroFrm::RefreshPrjList() {
   const SystemListResult systems = link_.ListSystems();
   if (!systems.found) return;
-  if (systems.error) dialogs_.ShowError(*systems.error);
+  if (systems.error) dialogs_.ShowError(KeyedText(systems.error->key, systems.error->data));
   const std::string selected1 = proj1_->currentText().toStdString();
   const std::string selected2 = proj2_->currentText().toStdString();
   const bool had1 = proj1_->currentIndex() >= 0;
@@ -275,7 +284,7 @@ void TDalveroFrm::Calculate() {
                               ? edit->text()
                               : edit->RejectedText();
     if (!typed.trimmed().isEmpty()) {
-      dialogs_.ShowError("Wpisana wartość \"" + typed.toStdString() + "\" nie jest liczbą.");
+      dialogs_.ShowError(KeyedText("CalcMsg1", typed.toStdString()));
       return;
     }
   }
@@ -287,9 +296,8 @@ void TDalveroFrm::Calculate() {
       link_.TransformPoint(static_cast<double>(xp_->Value()), static_cast<double>(yp_->Value()));
   if (!result.ok) {
     // A point the transformation cannot reach has no result to show.
-    dialogs_.ShowWarning("Nie można przetransformować punktu " +
-                         FormatFixed(3, static_cast<double>(xp_->Value())) + " " +
-                         FormatFixed(3, static_cast<double>(yp_->Value())) + ".");
+    dialogs_.ShowWarning(KeyedText("CalcMsg2", xp_->text().toStdString() + " " +
+                                                   yp_->text().toStdString()));
     return;
   }
   const int decimals = link_.ResultDecimals();

@@ -35,7 +35,7 @@ enum MainPage : int { kPageSetup = 0, kPageCad = 1, kPageFiles = 2, kPageCalcula
 inline constexpr int kDesignedClientHeight = 262;
 inline constexpr int kDefaultPageHeight = 249;      // pages 0 and 3
 inline constexpr int kDefaultListPageHeight = 329;  // pages 1 and 2
-inline constexpr int kDesignedClientWidth = 468;
+inline constexpr int kDesignedClientWidth = 600;
 
 // Settings of the window.
 inline constexpr const char* kSetupSection = "setup";

@@ -16,6 +16,7 @@
 #include "app/CalGrdView.h"
 #include "app/TDalveroFrm.h"
 #include "app/TFileListView.h"
+#include "app/TItemsComboBox.h"
 #include "app/TValEdit.h"
 #include "app/WorkspaceLink.h"
 
@@ -140,7 +141,7 @@ QWidget* TDalveroFrm::BuildSetupPage() {
   moreOptions_ = FlatButton(bar, "BtnMoreOptions", "Więcej", "Więcej opcji...");
   connect(moreOptions_, &QToolButton::clicked, this, [this] { ShowPopupTableMenu(); });
   barLayout->addWidget(moreOptions_);
-  transMet_ = Named(new QComboBox(bar), "ComboBoxTransMet");
+  transMet_ = Named(new TItemsComboBox(bar), "ComboBoxTransMet");
   for (const char* item : kMethodItems) transMet_->addItem(Text(item));
   transMet_->setCurrentIndex(0);
   barLayout->addWidget(transMet_, 1);

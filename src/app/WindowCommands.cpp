@@ -1,5 +1,6 @@
 #include "app/WindowCommands.h"
 
+#include "common/Messages.h"
 #include "common/UserDialogs.h"
 
 namespace velmora {
@@ -7,7 +8,7 @@ namespace velmora {
 bool WindowCommands::Run(WindowCommand command, UserDialogs& dialogs) const {
   const auto found = handlers_.find(command);
   if (found == handlers_.end() || !found->second) {
-    dialogs.ShowInformation(kNotAvailableText);
+    dialogs.ShowInformation(TranslateMessage(kNotAvailableKey));
     return false;
   }
   return found->second();

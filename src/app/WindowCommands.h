@@ -20,7 +20,7 @@ enum class WindowCommand {
   TransformCadNow, TransformFilesNow,
 };
 
-inline constexpr const char* kNotAvailableText = "Ta funkcja nie jest jeszcze dostępna.";
+inline constexpr const char* kNotAvailableKey = "NotAvailableMsg";
 
 class WindowCommands {
  public:
@@ -31,7 +31,7 @@ class WindowCommands {
   void Set(WindowCommand command, Handler handler) { handlers_[command] = std::move(handler); }
   bool Has(WindowCommand command) const { return handlers_.count(command) != 0; }
 
-  // Runs the command's handler; without one shows kNotAvailableText and
+  // Runs the command's handler; without one shows the message kNotAvailableKey and
   // returns false.
   bool Run(WindowCommand command, UserDialogs& dialogs) const;
 

@@ -36,8 +36,7 @@ SystemListResult WorkspaceLink::ListSystems() {
   result.found = catalogue_->FindCatalogueFolder();
   if (!result.found) return result;
   if (!catalogue_->ReadLines()) {
-    result.error = "Nie można odczytać pliku definicji układów współrzędnych: " +
-                   catalogue_->CatalogueFilePath();
+    result.error = MessageWithData{"ProjectionsMsg3", catalogue_->CatalogueFilePath()};
     return result;
   }
   result.names = catalogue_->ListSystemNames();

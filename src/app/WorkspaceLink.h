@@ -20,11 +20,17 @@ class TransformationEngine;
 class UserDialogs;
 class ZmGridModel;
 
+// A keyed message and the text that takes its "%s".
+struct MessageWithData {
+  std::string key;
+  std::string data;
+};
+
 // What a refill of the system lists found.
 struct SystemListResult {
   bool found = false;              // a catalogue was found (else its error has been shown)
   std::vector<std::string> names;  // the listed systems, in file order
-  std::optional<std::string> error;  // the catalogue exists but cannot be read
+  std::optional<MessageWithData> error;  // the catalogue exists but cannot be read
 };
 
 class WorkspaceLink {

@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, LettersInACoordinateGiveAMessageAndNoResult) {
 TEST_F(MainWindowTest, ALaterFunctionSaysItIsNotAvailableAndAnExceptionIsShown) {
   Trigger("MenuItemCadSettings");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kNotAvailableText);
+  EXPECT_EQ(boxes[0].text, "Ta funkcja nie jest jeszcze dostępna.");
 
   program->Window().Commands().Set(WindowCommand::RecognizeSystem, []() -> bool {
     throw std::runtime_error("Nie można otworzyć pliku /x/y.txt");

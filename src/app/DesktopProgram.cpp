@@ -23,11 +23,12 @@ DesktopProgram::~DesktopProgram() {
   SetProgramWaitDialog(nullptr);
 }
 
-bool DesktopProgram::StartPointService() {
+bool DesktopProgram::StartPointService(const QString& name) {
   // Answers with the window's current preparation; never prepares.
   service_ = std::make_unique<PointService>(
-      [this](double x, double y) { return link_.TransformPoint(x, y); });
-  const QString error = service_->Start();
+      [this](double x, double y) { return link_.TransformPoint(x, y); },
+      [this] { return link_.ResultInDegrees(); });
+  const QString error = service_->Start(name);
   if (error.isEmpty()) return true;
   std::cerr << "velmora: " << error.toStdString() << '\n';
   service_.reset();

@@ -25,9 +25,10 @@ class DesktopProgram {
   WorkspaceLink& Link() { return link_; }
   PointService* Service() { return service_.get(); }
 
-  // Starts the point service; false (with the reason on standard error)
-  // when its name is taken by another running program.
-  bool StartPointService();
+  // Starts the point service under `name` (default: velmora-points-<user>);
+  // false (with the reason on standard error) when the name is taken by
+  // another running program.
+  bool StartPointService(const QString& name = {});
 
  private:
   QtUserDialogs dialogs_;

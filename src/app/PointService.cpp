@@ -25,8 +25,9 @@ bool SameUser(QLocalSocket* socket) {
 
 }  // namespace
 
-PointService::PointService(Transformer transform, QObject* parent)
-    : QObject(parent), transform_(std::move(transform)) {
+PointService::PointService(Transformer transform, std::function<bool()> inDegrees,
+                           QObject* parent)
+    : QObject(parent), transform_(std::move(transform)), inDegrees_(std::move(inDegrees)) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
 }
@@ -73,6 +74,7 @@ void PointService::Serve(QLocalSocket* socket) {
       if (point.ok) {
         reply.x = point.x;
         reply.y = point.y;
+        reply.inDegrees = inDegrees_ && inDegrees_();
       }
     } catch (...) {
       reply.ok = false;

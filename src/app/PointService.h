@@ -15,7 +15,9 @@ class PointService : public QObject {
  public:
   using Transformer = std::function<TransformedPoint(double x, double y)>;
 
-  PointService(Transformer transform, QObject* parent = nullptr);
+  // `inDegrees` tells whether the current preparation gives degrees.
+  PointService(Transformer transform, std::function<bool()> inDegrees,
+               QObject* parent = nullptr);
   ~PointService() override;
 
   // Listens under `name` (default PointServiceName()). A socket left behind by
@@ -30,6 +32,7 @@ class PointService : public QObject {
   void Serve(class QLocalSocket* socket);
 
   Transformer transform_;
+  std::function<bool()> inDegrees_;
   QLocalServer server_;
   int answered_ = 0;
 };

@@ -49,13 +49,15 @@ std::array<unsigned char, kPointReplySize> EncodePointReply(const PointReply& re
   PutDouble(&bytes[0], reply.x);
   PutDouble(&bytes[8], reply.y);
   Put(&bytes[16], reply.requester);
-  bytes[20] = reply.ok ? 1 : 0;
+  bytes[20] = reply.ok ? static_cast<unsigned char>(kReplyTransformed |
+                                                    (reply.inDegrees ? kReplyInDegrees : 0))
+                       : 0;
   return bytes;
 }
 
 PointReply DecodePointReply(const unsigned char* bytes) {
   return PointReply{GetDouble(bytes), GetDouble(bytes + 8), Get<std::uint32_t>(bytes + 16),
-                    bytes[20] == 1};
+                    (bytes[20] & kReplyTransformed) != 0, (bytes[20] & kReplyInDegrees) != 0};
 }
 
 std::string PointServiceName() {

@@ -1,8 +1,15 @@
 #pragma once
 // DXF drawings in the text format, transformed without a CAD program: the file
-// is copied pair by pair (a group-code line, then a value line) and, inside the
-// ENTITIES section only, the groups holding points, vectors, radii and angles
-// are replaced. Every other line, and every line end, is copied as read.
+// is copied pair by pair (a group-code line, then a value line) and, in the
+// ENTITIES section and in the blocks drawn in world coordinates (dimensions,
+// R12 hatches), the groups holding points, vectors, directions, lengths and
+// angles are replaced, each read as the DXF reference defines it for its
+// entity (DxfEntityCodes). Every other
+// line, and every line end, is copied as read. Paper space (group 67 = 1) and
+// viewports are sheet coordinates and stay; entities in their own frame
+// (extrusion not (0, 0, 1)) are converted to world coordinates and back.
+// A point outside the source window is left as read and counted as left.
+// A binary DXF file is refused.
 //
 // DXF x is the easting and y the northing: a point (x, y) is the pair
 // (X = y, Y = x) for the transformation and is written back as x = Y', y = X'.
@@ -25,7 +32,8 @@ FileTransformResult TransformDxfFile(const std::filesystem::path& source,
                                      const std::filesystem::path& destination,
                                      PointTransform& transform);
 
-// `control` may ask to stop between two groups: the result then says cancelled.
+// `control` may ask to stop between two groups (the result then says
+// cancelled); it hears the bytes read and the points met about once per MiB.
 FileTransformResult TransformDxfStream(LineReader& reader, OutputSink& sink, PointTransform& transform,
                                        const FileRunControl& control = {});
 

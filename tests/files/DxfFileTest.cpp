@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 #include <string>
 
 #include "FakeTransforms.h"
@@ -10,8 +11,14 @@
 namespace velmora {
 namespace {
 
-using test::QuarterTurnTransform;
 using test::ShiftTransform;
+
+// The quarter turn everywhere, with no source window: its small test
+// coordinates are all inside.
+class QuarterTurnTransform : public test::QuarterTurnTransform {
+ public:
+  ExtentWindow Window() const override { return {}; }
+};
 
 // Joins DXF lines, each followed by `ending`.
 std::string Lines(std::initializer_list<const char*> lines, const char* ending = "\r\n") {
@@ -56,13 +63,17 @@ TEST(DxfFile, TransformsPointsOnlyInsideEntities) {
       {"a point 0,0 is written as 0",
        Entities(Lines({"0", "POINT", "10", "0.0", "20", "0.000", "30", "0.0"})),
        Entities(Lines({"0", "POINT", "10", "0", "20", "0", "30", "0.0"}))},
-      {"ATTRIB alignment point kept",
+      {"ATTRIB alignment point is a point",
        Entities(Lines({"0", "ATTRIB", "10", "7500000", "20", "5763000", "11", "7500005", "21", "5763005"})),
-       Entities(Lines({"0", "ATTRIB", "10", "7499800.000000", "20", "5763100.000000", "11", "7500005", "21", "5763005"}))},
+       Entities(Lines({"0", "ATTRIB", "10", "7499800.000000", "20", "5763100.000000", "11", "7499805.000000", "21",
+                       "5763105.000000"}))},
       {"code lines with blanks are kept as read",
        Entities(Lines({"  0", "LINE", " 10", "7500000", " 20", "5763000", " 11", "7500001", " 21", "5763001"})),
        Entities(Lines({"  0", "LINE", " 10", "7499800.000000", " 20", "5763100.000000", " 11", "7499801.000000", " 21",
                        "5763101.000000"}))},
+      {"a section plane entity is no section",
+       Entities(Lines({"0", "SECTION", "2", "Plan", "0", "POINT", "10", "7500000", "20", "5763000"})),
+       Entities(Lines({"0", "SECTION", "2", "Plan", "0", "POINT", "10", "7499800.000000", "20", "5763100.000000"}))},
       {"HEADER and BLOCKS untouched",
        Lines({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", "7500000", "20", "5763000", "0", "ENDSEC",
               "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "10", "7500000", "20", "5763000", "0", "LINE", "10",
@@ -103,10 +114,10 @@ TEST(DxfFile, RotatesAnglesAndScalesRadiiByTheLocalTransformation) {
        Entities(Lines({"0", "ARC", "10", "100", "20", "200", "40", "2.5", "50", "270", "51", "0"})),
        Entities(Lines({"0", "ARC", "10", "400.000000", "20", "-200.000000", "40", "5.000000", "50", "180.00000000",
                        "51", "-90.00000000"}))},
-      // MTEXT keeps its rotation in radians: the quarter turn is π/2 there.
-      {"MTEXT rotation in radians",
+      // MTEXT keeps its rotation in degrees, as CAD programs write and read it.
+      {"MTEXT rotation in degrees",
        Entities(Lines({"0", "MTEXT", "10", "100", "20", "200", "50", "0.5"})),
-       Entities(Lines({"0", "MTEXT", "10", "400.000000", "20", "-200.000000", "50", "-1.07079633"}))},
+       Entities(Lines({"0", "MTEXT", "10", "400.000000", "20", "-200.000000", "50", "-89.50000000"}))},
       {"end angle of a non-ARC copied", Entities(Lines({"0", "ELLIPSE", "10", "100", "20", "200", "51", "90"})),
        Entities(Lines({"0", "ELLIPSE", "10", "400.000000", "20", "-200.000000", "51", "90"}))},
       {"relative vector turned and scaled about the base",
@@ -135,14 +146,95 @@ TEST(DxfFile, CopiesAFileCutInTheMiddleOfAPair) {
 TEST(DxfFile, PointsThatCannotBeTransformedStayAsRead) {
   ShiftTransform shift;
   shift.failWhen = [](double x, double) { return x > 6000000; };
-  const std::string input = Entities(Lines({"0", "CIRCLE", "10", "7500000", "20", "6100000", "40", "5", "11", "1",
-                                            "21", "1", "0", "POINT", "10", "7500000", "20", "5763000"}));
+  const std::string input = Entities(Lines({"0", "ELLIPSE", "10", "7500000", "20", "6100000", "11", "1", "21", "1",
+                                            "0", "POINT", "10", "7500000", "20", "5763000"}));
   FileTransformResult result;
   EXPECT_EQ(TransformDxf(input, shift, &result),
-            Entities(Lines({"0", "CIRCLE", "10", "7500000", "20", "6100000", "40", "5", "11", "1", "21", "1", "0",
+            Entities(Lines({"0", "ELLIPSE", "10", "7500000", "20", "6100000", "11", "1", "21", "1", "0",
                             "POINT", "10", "7499800.000000", "20", "5763100.000000"})));
   EXPECT_EQ(result.pointsLeft, 2u);  // the centre and the vector about it
   EXPECT_EQ(result.pointsTransformed, 1u);
+}
+
+// A point outside the source window is no coordinate of the source system
+// (here a block-like 0..100 drawing): it stays as read and is counted.
+TEST(DxfFile, PointsOutsideTheSourceWindowStayAndAreCounted) {
+  ShiftTransform shift;
+  const std::string input = Entities(Lines({"0", "LINE", "10", "12.5", "20", "40", "11", "7500000", "21", "5763000",
+                                            "0", "CIRCLE", "10", "50", "20", "60", "40", "2.5"}));
+  FileTransformResult result;
+  EXPECT_EQ(TransformDxf(input, shift, &result),
+            Entities(Lines({"0", "LINE", "10", "12.5", "20", "40", "11", "7499800.000000", "21", "5763100.000000",
+                            "0", "CIRCLE", "10", "50", "20", "60", "40", "2.5"})));
+  EXPECT_EQ(result.pointsTransformed, 1u);
+  EXPECT_EQ(result.pointsLeft, 2u);
+  EXPECT_EQ(result.pointsOutsideArea, 2u);
+}
+
+TEST(DxfFile, RefusesABinaryDxf) {
+  ShiftTransform shift;
+  std::string binary("AutoCAD Binary DXF\r\n\x1a\0", 22);
+  binary += std::string("\0\x08SECTION\0\x02HEADER\0", 21);
+  MemorySource source(binary);
+  LineReader reader(source);
+  StringSink sink;
+  const FileTransformResult result = TransformDxfStream(reader, sink, shift);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("binarny plik DXF"), std::string::npos) << result.error;
+  EXPECT_EQ(sink.text, "");
+  EXPECT_EQ(shift.calls, 0);
+}
+
+TEST(DxfFile, ReportsProgressAndStopsWhenCancelled) {
+  std::string body;
+  for (int i = 0; i < 40000; ++i) body += Lines({"0", "POINT", "10", "7500000.000", "20", "5763000.000"});
+  const std::string input = Entities(body);
+  std::vector<FileRunProgress> seen;
+  FileRunControl control;
+  control.onProgress = [&](const FileRunProgress& p) { seen.push_back(p); };
+  ShiftTransform shift;
+  MemorySource source(input);
+  LineReader reader(source);
+  StringSink sink;
+  const FileTransformResult result = TransformDxfStream(reader, sink, shift, control);
+  ASSERT_TRUE(result.ok);
+  ASSERT_GE(seen.size(), 2u);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_GT(seen[i].bytesDone, seen[i - 1].bytesDone);
+    EXPECT_GE(seen[i].pointsSoFar, seen[i - 1].pointsSoFar);
+  }
+  EXPECT_EQ(seen.back().bytesDone, input.size());
+  EXPECT_EQ(seen.back().pointsSoFar, 40000u);
+
+  CancellationToken cancel;
+  FileRunControl stopping;
+  stopping.cancel = &cancel;
+  stopping.onProgress = [&](const FileRunProgress&) { cancel.Cancel(); };
+  MemorySource again(input);
+  LineReader reader2(again);
+  StringSink sink2;
+  const FileTransformResult stopped = TransformDxfStream(reader2, sink2, shift, stopping);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_LT(sink2.text.size(), input.size());
+}
+
+// Dimension drawings and old hatches are anonymous blocks in world
+// coordinates; every other block is drawn in its own coordinates.
+TEST(DxfFile, TransformsOnlyTheBlocksDrawnInWorldCoordinates) {
+  ShiftTransform shift;
+  auto block = [](const char* name) {
+    return Lines({"0", "BLOCK", "2", name, "10", "0.0", "20", "0.0", "0", "LINE", "10", "7500000", "20", "5763000",
+                  "11", "7500001", "21", "5763001", "0", "ENDBLK", "8", "0"});
+  };
+  auto moved = [](const char* name) {
+    return Lines({"0", "BLOCK", "2", name, "10", "0.0", "20", "0.0", "0", "LINE", "10", "7499800.000000", "20",
+                  "5763100.000000", "11", "7499801.000000", "21", "5763101.000000", "0", "ENDBLK", "8", "0"});
+  };
+  const std::string head = Lines({"0", "SECTION", "2", "BLOCKS"});
+  const std::string tail = Lines({"0", "ENDSEC", "0", "EOF"});
+  EXPECT_EQ(TransformDxf(head + block("*D12") + block("*X3") + block("*U4") + block("ZNAK") + block("D1") + tail, shift),
+            head + moved("*D12") + moved("*X3") + block("*U4") + block("ZNAK") + block("D1") + tail);
 }
 
 TEST(DxfFile, ReadsGroupCodes) {
@@ -168,6 +260,13 @@ TEST(DxfFile, FindsTheFirstPointAsRead) {
   EXPECT_DOUBLE_EQ(point->y, 7500000.5);
   EXPECT_FALSE(FindFirstPointInDxfFile(test::WriteFile(folder / "b.dxf", Entities(Lines({"0", "TEXT", "50", "0"})))));
   EXPECT_FALSE(FindFirstPointInDxfFile(folder / "missing.dxf"));
+  // Paper space is skipped; a mirrored circle's centre is given in world coordinates.
+  const auto mirrored = FindFirstPointInDxfFile(test::WriteFile(
+      folder / "c.dxf", Entities(Lines({"0", "LINE", "67", "1", "10", "10", "20", "20", "0", "CIRCLE", "10",
+                                        "-7500000", "20", "5763000", "40", "1", "210", "0", "220", "0", "230", "-1"}))));
+  ASSERT_TRUE(mirrored.has_value());
+  EXPECT_DOUBLE_EQ(mirrored->x, 5763000);
+  EXPECT_DOUBLE_EQ(mirrored->y, 7500000);
 }
 
 TEST(DxfFile, WritesAFileOnDisk) {

@@ -13,7 +13,8 @@ seconds=${1:-60}
 mkdir -p "$out"
 
 sources="$root/src/files/LineReader.cpp $root/src/files/FileStreams.cpp $root/src/files/CoordinateLine.cpp \
-  $root/src/files/TextFile.cpp $root/src/files/DxfFile.cpp $root/src/common/Numbers.cpp"
+  $root/src/files/TextFile.cpp $root/src/files/DxfFile.cpp $root/src/files/DxfRewriter.cpp \
+  $root/src/files/DxfEntityCodes.cpp $root/src/files/DxfObjectFrame.cpp $root/src/common/Numbers.cpp"
 flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src -I$here"
 
 for target in text dxf; do
@@ -24,7 +25,9 @@ for target in text dxf; do
   if [ "$target" = text ]; then
     cp "$root/tests/data/files/survey_2000_7.txt" "$corpus/seed" 2>/dev/null || true
   else
-    cp "$root/tests/data/files/plan_2000_7.dxf" "$corpus/seed" 2>/dev/null || true
+    for seed in plan_2000_7 entities_2000_7 ezdxf_plan_2000_7; do
+      cp "$root/tests/data/files/$seed.dxf" "$corpus/seed-$seed" 2>/dev/null || true
+    done
   fi
   # Replay the inputs that once found faults.
   if [ -n "$(ls -A "$kept")" ]; then

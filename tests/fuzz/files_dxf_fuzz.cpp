@@ -1,6 +1,6 @@
 // libFuzzer target: the DXF reader and rewriter. Checks: no crash or hang; the
 // line ends are never changed and the number of lines stays the same, whether
-// points are transformed or refused.
+// points are transformed or refused; only a binary DXF is refused, with nothing written.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +10,8 @@
 #include "files_fuzz_support.h"
 
 using namespace velmora;
+
+constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -22,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineReader reader(source);
     StringSink sink;
     const FileTransformResult result = TransformDxfStream(reader, sink, transform);
-    if (!result.ok || fuzz::LineEnds(sink.text) != fuzz::LineEnds(bytes)) std::abort();
+    if (!result.ok) {
+      if (bytes.substr(0, kBinarySentinel.size()) != kBinarySentinel || !sink.text.empty()) std::abort();
+      continue;
+    }
+    if (fuzz::LineEnds(sink.text) != fuzz::LineEnds(bytes)) std::abort();
     const bool lastLineOpen = !bytes.empty() && bytes.back() != '\n';
     const bool outLastLineOpen = !sink.text.empty() && sink.text.back() != '\n';
     if (lastLineOpen != outLastLineOpen) std::abort();

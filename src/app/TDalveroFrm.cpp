@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "app/CalGrdView.h"
+#include "app/FileListRun.h"
 #include "app/LanguageChoice.h"
 #include "app/TAboutBox.h"
 #include "app/TFileListView.h"
@@ -111,6 +112,11 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
   }
   BuildMenus();
   ConnectControls();
+  commands_.Set(WindowCommand::TransformFilesNow, [this] {
+    const FileListRunSetUp setUp{[this] { return CurrentSettings(); }, MakeBackupCopies()};
+    RunFileList(*listTxt_, link_, dialogs_, setUp, this);
+    return false;
+  });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());
 }
 

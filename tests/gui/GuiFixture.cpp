@@ -41,7 +41,12 @@ void GuiTest::Start(const std::filesystem::path& catalogue) {
   program->Link().UseCatalogueFile(catalogue.string());
   program->Dialogs().OnShow = [this](QMessageBox& box) {
     boxes.push_back({box.windowTitle().toStdString(), box.text().toStdString()});
-    QTimer::singleShot(0, &box, [&box] { box.done(QMessageBox::Ok); });
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    if (!answers.empty()) {
+      answer = answers.front();
+      answers.pop_front();
+    }
+    QTimer::singleShot(0, &box, [&box, answer] { box.done(answer); });
   };
   program->Window().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->Window()));

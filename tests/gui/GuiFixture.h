@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ class GuiTest : public ::testing::Test {
 
   std::unique_ptr<DesktopProgram> program;
   std::vector<ShownBox> boxes;
+  // The buttons that answer the next boxes (then "OK", which no question takes).
+  std::deque<QMessageBox::StandardButton> answers;
 };
 
 }  // namespace velmora::test

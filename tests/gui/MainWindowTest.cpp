@@ -189,6 +189,26 @@ TEST_F(MainWindowTest, DroppedFilesReachOnlyTheListsOfPagesOneAndTwo) {
   EXPECT_FALSE(Find<QWidget>("BtnClearFilesTXT")->isEnabled());
 }
 
+TEST_F(MainWindowTest, StartTransformsTheListedFilesAndShowsTheirStatus) {
+  const auto file = WriteFile(MakeScratchFolder("survey") / "survey.txt",
+                              "1 5762899.772 7500000.000\r\n2 x y\r\n");
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "1992");
+  ShowPage(kPageFiles);
+  Drop({QString::fromStdString(file.string())});
+  answers = {QMessageBox::Yes};  // the summary: continue
+  Click("BtnTransformTXTNow");
+  EXPECT_EQ(ReadFile(file), "1 461197.242 637253.161\r\n2 x y\r\n");
+  auto* txt = Find<QTreeWidget>("ListViewTXT");
+  EXPECT_EQ(txt->topLevelItem(0)->text(1), "Gotowe");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("2000/7"), std::string::npos) << boxes[0].text;
+
+  answers = {QMessageBox::Cancel};  // "Lista zawiera przetransformowane pliki!"
+  Click("BtnTransformTXTNow");
+  EXPECT_EQ(ReadFile(file), "1 461197.242 637253.161\r\n2 x y\r\n");
+}
+
 TEST_F(MainWindowTest, EachPageKeepsItsOwnHeight) {
   TDalveroFrm& window = program->Window();
   ShowPage(kPageCad);

@@ -1,6 +1,7 @@
 // velmora: the desktop program.
 //   velmora                      the main window
 //   velmora --screenshots DIR    saves a picture of each page into DIR and ends
+//   velmora --exit-when-shown    ends as soon as the window is shown (start-up benchmark)
 #include <QStringList>
 #include <QTimer>
 #include <iostream>
@@ -12,6 +13,7 @@
 
 namespace {
 constexpr const char* kScreenshotsOption = "--screenshots";
+constexpr const char* kExitWhenShownOption = "--exit-when-shown";
 }
 
 int main(int argc, char** argv) {
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
         for (const QString& file : written) std::cout << file.toStdString() << '\n';
         application.exit(written.size() == 4 ? 0 : 1);
       });
+    }
+    if (args.contains(kExitWhenShownOption)) {
+      QTimer::singleShot(0, &application, [&] { application.exit(0); });
     }
     rc = application.exec();
   }

@@ -27,7 +27,10 @@ bool SameUser(QLocalSocket* socket) {
 
 PointService::PointService(Transformer transform, std::function<bool()> inDegrees,
                            QObject* parent)
-    : QObject(parent), transform_(std::move(transform)), inDegrees_(std::move(inDegrees)) {
+    : QObject(parent),
+      transform_(std::move(transform)),
+      inDegrees_(std::move(inDegrees)),
+      server_(this) {  // a child, so the service can move to a thread of its own
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
 }

@@ -8,14 +8,12 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -58,6 +56,8 @@ int Index(const QComboBox* list, const std::string& text) {
     if (list->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
+
+constexpr const char* kCsvFilter = "Pliki tekstowe CSV (*.csv);;Wszystkie pliki (*.*)";
 
 // A keyed message with its "%s" filled in.
 std::string KeyedText(const std::string& key, const std::string& data) {
@@ -112,6 +112,9 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
   }
   BuildMenus();
   ConnectControls();
+  commands_.Set(WindowCommand::ComputeParameters, [this] { return ComputeParameters(), false; });
+  commands_.Set(WindowCommand::ImportCsv, [this] { return ImportCsv(), false; });
+  commands_.Set(WindowCommand::ExportCsv, [this] { return ExportCsv(), false; });
   commands_.Set(WindowCommand::TransformFilesNow, [this] {
     const FileListRunSetUp setUp{[this] { return CurrentSettings(); }, MakeBackupCopies()};
     RunFileList(*listTxt_, link_, dialogs_, setUp, this);
@@ -369,20 +372,44 @@ void TDalveroFrm::AddFiles(TFileListView* list, const QString& filter, bool text
   QStringList chosen;
   {
     ModalScope scope(this);
-    QFileDialog dialog(this);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    QList<QUrl> places;
-    for (auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
-                          QStandardPaths::DocumentsLocation})
-      places << QUrl::fromLocalFile(QStandardPaths::writableLocation(location));
-    dialog.setSidebarUrls(places);
-    if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedFiles();
+    chosen = chooser_->OpenFiles(this, filter, true);
   }
   for (const QString& path : chosen)
     if (!textAndDxfOnly || IsTextOrDxfFile(path.toStdString())) list->AddFile(path);
   ControlsUpdate();
+}
+
+// ---------------------------------------------------------------- control points
+
+void TDalveroFrm::ComputeParameters() {
+  if (!link_.Prepare(CurrentSettings())) return;
+  stale_ = false;
+  dialogs_.ShowInformation(link_.Session().Summary());
+}
+
+void TDalveroFrm::ImportCsv() {
+  QStringList chosen;
+  {
+    ModalScope scope(this);
+    chosen = chooser_->OpenFiles(this, QString::fromUtf8(kCsvFilter), false);
+  }
+  if (chosen.isEmpty()) return;
+  // The first line is a header line; the rows are replaced from row 1.
+  if (!link_.Table().ImportCsv(chosen.first().toStdString(), false, true))
+    dialogs_.ShowError(KeyedText("CsvMsg1", chosen.first().toStdString()));
+  stale_ = true;
+}
+
+void TDalveroFrm::ExportCsv() {
+  QString file;
+  {
+    ModalScope scope(this);
+    file = chooser_->SaveFile(this, QString::fromUtf8(kCsvFilter), "csv");
+  }
+  if (file.isEmpty()) return;
+  // A header line, without the format codes.
+  if (!link_.Table().ExportCsv(file.toStdString(), true, false))
+    dialogs_.ShowError(KeyedText("CsvMsg2", file.toStdString()));
 }
 
 void TDalveroFrm::DropFiles(const QStringList& paths) {

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <string>
 
+#include <memory>
+
+#include "app/FileChooser.h"
 #include "app/TopmostBand.h"
 #include "app/WindowCommands.h"
 #include "session/TransformationSession.h"
@@ -81,6 +84,8 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void SetClientHeight(int height);
 
   WindowCommands& Commands() { return commands_; }
+  // The open and save dialogs (tests put their own in place).
+  void SetFileChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
   WorkspaceLink& Link() { return link_; }
 
   void LeaveTopmostBand() override;
@@ -111,10 +116,14 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void ShowPopupTableMenu();
   void AddFiles(TFileListView* list, const QString& filter, bool textAndDxfOnly);
   void ReportSettingFailure(bool ok, const std::string& message);
+  void ComputeParameters();
+  void ImportCsv();
+  void ExportCsv();
 
   WorkspaceLink& link_;
   UserDialogs& dialogs_;
   WindowCommands commands_;
+  std::unique_ptr<FileChooser> chooser_ = std::make_unique<QtFileChooser>();
 
   QTabWidget* pages_ = nullptr;
   // Page 0.

@@ -20,6 +20,8 @@ constexpr std::array kMessages = {
     MessageDefault{"NotAvailableMsg", "Ta funkcja nie jest jeszcze dostępna."},
     MessageDefault{"CalcMsg1", "Wpisana wartość \"%s\" nie jest liczbą."},
     MessageDefault{"CalcMsg2", "Nie można przetransformować punktu %s."},
+    MessageDefault{"CsvMsg1", "Nie można odczytać pliku CSV: %s"},
+    MessageDefault{"CsvMsg2", "Nie można zapisać pliku CSV: %s"},
     // Coordinate systems.
     MessageDefault{"ProjectionsMsg1",
                    "Czy jesteś pewien, że chcesz przywrócić domyślne ustawienia układów?"},

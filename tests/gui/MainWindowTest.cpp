@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "GuiFixture.h"
+#include "app/FileChooser.h"
 #include "app/TDalveroFrm.h"
 #include "app/TValEdit.h"
 #include "common/Settings.h"
@@ -320,6 +321,78 @@ TEST_F(BadCatalogueTest, ACatalogueThatCannotBeReadIsReported) {
   Start(catalogue);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find(catalogue.string()), std::string::npos) << boxes[0].text;
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Answers the open and save dialogs from the test.
+class ScriptedChooser : public FileChooser {
+ public:
+  QString open;
+  QString save;
+  QStringList OpenFiles(QWidget*, const QString&, bool) override {
+    return open.isEmpty() ? QStringList() : QStringList{open};
+  }
+  QString SaveFile(QWidget*, const QString&, const QString&) override { return save; }
+};
+
+class ControlPointTableTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    auto owned = std::make_unique<ScriptedChooser>();
+    chooser = owned.get();
+    program->Window().SetFileChooser(std::move(owned));
+    auto* points = Find<QWidget>("RadioButtonTtPoints");
+    QTest::mouseClick(points, Qt::LeftButton, {}, QPoint(5, points->height() / 2));
+  }
+  void FromTableMenu(const char* item) {
+    Click("BtnMoreOptions");
+    Trigger(item);
+    if (QWidget* menu = Find<QWidget>("PopupMenuCalGrd")) menu->hide();
+  }
+  ScriptedChooser* chooser = nullptr;
+};
+
+TEST_F(ControlPointTableTest, ImportedPointsAreFittedOnRequestAndExportedAgain) {
+  const auto folder = MakeScratchFolder("csv");
+  // A shift of (+100, -50) between the two sides.
+  const auto in = WriteFile(folder / "pairs.csv",
+                            "Numer p.;Xp;Yp;Numer w.;Xw;Yw\n"
+                            "1;1000;2000;1;1100;1950\n"
+                            "2;1500;2000;2;1600;1950\n"
+                            "3;1000;2600;3;1100;2550\n");
+  chooser->open = QString::fromStdString(in.string());
+  FromTableMenu("MenuItemImportCsv");
+  EXPECT_EQ(program->Link().Table().Cell(5, 3), "1100");
+  Click("BtnComputeParameters");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("przez podobieństwo (Helmert)"), std::string::npos) << boxes[0].text;
+
+  ShowPage(kPageCalculator);
+  Type("ValEditXp", "1200");
+  Type("ValEditYp", "2100");
+  Click("BtnCalculate");
+  EXPECT_EQ(Find<QLineEdit>("EditXw")->text(), "1300.000");
+  EXPECT_EQ(Find<QLineEdit>("EditYw")->text(), "2050.000");
+
+  chooser->save = QString::fromStdString((folder / "out.csv").string());
+  ShowPage(kPageSetup);
+  FromTableMenu("MenuItemExportCsv");
+  const std::string exported = ReadFile(folder / "out.csv");
+  EXPECT_NE(exported.find("1500"), std::string::npos) << exported;
+  EXPECT_EQ(exported.find("f3"), std::string::npos) << "format codes left out";
+}
+
+TEST_F(ControlPointTableTest, AFileThatCannotBeReadIsReported) {
+  chooser->open = "/nonexistent/pairs.csv";
+  FromTableMenu("MenuItemImportCsv");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("/nonexistent/pairs.csv"), std::string::npos) << boxes[0].text;
 }
 
 }  // namespace

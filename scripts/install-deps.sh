@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev hyperfine
   xdg-utils
+  xvfb xauth fonts-dejavu-core dpkg-dev
 )
 # Only for the comparison benchmarks and fuzzing (scripts/install-deps.sh --bench).
 bench_packages=(

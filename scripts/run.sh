@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the program's main job: the shipped survey sample
-# transformed from 2000/7 to 1992 and back with velmora-cli, on a copy in a temporary folder.
+# Sets up, builds and starts the desktop program velmora. Without a display it
+# says so and runs the command-line sample instead: the shipped survey
+# transformed from 2000/7 to 1992 and back with velmora-cli, on a copy in a
+# temporary folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$root/build}"
 bash "$root/scripts/build.sh" >&2
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting the desktop program: $build/bin/velmora"
+  exec "$build/bin/velmora" "$@"
+fi
+
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the desktop program cannot be shown."
+echo "Running the command-line sample instead."
 cli="$build/bin/velmora-cli"
 sample="$root/data/samples/survey-2000-7.txt"
 work="$(mktemp -d)"

@@ -4,6 +4,7 @@
 
 #include "cli/FitCommand.h"
 #include "cli/PointCommand.h"
+#include "cli/PointServiceCommand.h"
 #include "cli/RecognizeCommand.h"
 #include "cli/SystemsCommand.h"
 #include "cli/TransformCommand.h"
@@ -11,8 +12,9 @@
 namespace velmora {
 
 std::span<const CliCommand> CliCommands() {
-  static const std::array<CliCommand, 5> commands = {
+  static const std::array<CliCommand, 6> commands = {
       SystemsCommand(), PointCommand(), TransformCommand(), RecognizeCommand(), FitCommand(),
+      PointServiceCommand(),
   };
   return commands;
 }

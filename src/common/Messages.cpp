@@ -17,12 +17,19 @@ constexpr std::array kMessages = {
     MessageDefault{"WaitFrmMsg1",
                    "Limit czasu został przekroczony, możesz przerwać tę operację, jeśli nie "
                    "można jej wykonać."},
+    MessageDefault{"NotAvailableMsg", "Ta funkcja nie jest jeszcze dostępna."},
+    MessageDefault{"CalcMsg1", "Wpisana wartość \"%s\" nie jest liczbą."},
+    MessageDefault{"CalcMsg2", "Nie można przetransformować punktu %s."},
+    MessageDefault{"CsvMsg1", "Nie można odczytać pliku CSV: %s"},
+    MessageDefault{"CsvMsg2", "Nie można zapisać pliku CSV: %s"},
     // Coordinate systems.
     MessageDefault{"ProjectionsMsg1",
                    "Czy jesteś pewien, że chcesz przywrócić domyślne ustawienia układów?"},
     MessageDefault{"ProjectionsMsg2",
                    "Nie znaleziono definicji układów współrzędnych. Prawdopodobnie aplikacja nie "
                    "została prawidłowo zainstalowana."},
+    MessageDefault{"ProjectionsMsg3",
+                   "Nie można odczytać pliku definicji układów współrzędnych: %s"},
     // Update check.
     MessageDefault{"updmsg1", "Masz zainstalowaną najnowszą wersję programu."},
     MessageDefault{"updmsg2", "Używasz najnowszej, jeszcze niepublikowanej wersji!"},

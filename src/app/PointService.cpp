@@ -1,0 +1,92 @@
+#include "app/PointService.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QLocalSocket>
+
+#include "common/PointServiceProtocol.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kProbeMilliseconds = 200;
+
+// True when the peer runs as the same user as this program.
+bool SameUser(QLocalSocket* socket) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                   &credentials, &size) != 0)
+    return false;
+  return credentials.uid == ::getuid();
+}
+
+}  // namespace
+
+PointService::PointService(Transformer transform, std::function<bool()> inDegrees,
+                           QObject* parent)
+    : QObject(parent),
+      transform_(std::move(transform)),
+      inDegrees_(std::move(inDegrees)),
+      server_(this) {  // a child, so the service can move to a thread of its own
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+}
+
+PointService::~PointService() { server_.close(); }
+
+QString PointService::Start(const QString& name) {
+  const QString serverName = name.isEmpty() ? QString::fromStdString(PointServiceName()) : name;
+  if (!server_.listen(serverName)) {
+    QLocalSocket probe;
+    probe.connectToServer(serverName);
+    if (probe.waitForConnected(kProbeMilliseconds))
+      return "the point service " + serverName + " is already served by another program";
+    QLocalServer::removeServer(serverName);
+    if (!server_.listen(serverName)) return server_.errorString();
+  }
+  return {};
+}
+
+void PointService::Accept() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    if (!SameUser(socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (socket->bytesAvailable() > 0) Serve(socket);
+  }
+}
+
+void PointService::Serve(QLocalSocket* socket) {
+  while (socket->bytesAvailable() >= static_cast<qint64>(kPointRequestSize)) {
+    const QByteArray bytes = socket->read(kPointRequestSize);
+    const PointRequest request =
+        DecodePointRequest(reinterpret_cast<const unsigned char*>(bytes.constData()));
+    if (request.identifier != kPointRequestIdentifier) continue;  // not ours: no answer
+    PointReply reply;
+    reply.requester = request.requester;
+    try {
+      const TransformedPoint point = transform_(request.x, request.y);
+      reply.ok = point.ok;
+      if (point.ok) {
+        reply.x = point.x;
+        reply.y = point.y;
+        reply.inDegrees = inDegrees_ && inDegrees_();
+      }
+    } catch (...) {
+      reply.ok = false;
+    }
+    const auto answer = EncodePointReply(reply);
+    socket->write(reinterpret_cast<const char*>(answer.data()), answer.size());
+    ++answered_;
+  }
+  socket->flush();
+}
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#pragma once
+// The desktop program's one way to the transformation set-up: the catalogue,
+// the engine, the control-point table with its fit, and the session that
+// prepares and transforms. The window reaches nothing of these but through
+// this class.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/PointTransform.h"
+#include "session/TransformationSession.h"
+
+namespace velmora {
+
+class Catalogue;
+class ControlPointFit;
+class TableControlPoints;
+class TransformationEngine;
+class UserDialogs;
+class ZmGridModel;
+
+// A keyed message and the text that takes its "%s".
+struct MessageWithData {
+  std::string key;
+  std::string data;
+};
+
+// What a refill of the system lists found.
+struct SystemListResult {
+  bool found = false;              // a catalogue was found (else its error has been shown)
+  std::vector<std::string> names;  // the listed systems, in file order
+  std::optional<MessageWithData> error;  // the catalogue exists but cannot be read
+};
+
+class WorkspaceLink {
+ public:
+  explicit WorkspaceLink(UserDialogs& dialogs);
+  ~WorkspaceLink();
+  WorkspaceLink(const WorkspaceLink&) = delete;
+  WorkspaceLink& operator=(const WorkspaceLink&) = delete;
+
+  void SetDialogs(UserDialogs& dialogs);
+  // Uses this catalogue file instead of searching for proj.txt (empty: search).
+  void UseCatalogueFile(const std::string& path);
+
+  SystemListResult ListSystems();
+
+  // PrepareTransformation; it shows its own errors. True when prepared.
+  bool Prepare(const TransformationSettings& settings);
+  TransformedPoint TransformPoint(double x, double y);
+  bool ResultInDegrees() const;
+  int ResultDecimals() const;
+  bool IsPrepared() const;
+  // How many preparations were run (successful or not).
+  int PreparationCount() const { return preparations_; }
+
+  ZmGridModel& Table() { return *table_; }
+  TransformationSession& Session() { return *session_; }
+
+ private:
+  std::unique_ptr<Catalogue> catalogue_;
+  std::unique_ptr<TransformationEngine> engine_;
+  std::unique_ptr<TransformationSession> session_;
+  std::unique_ptr<ZmGridModel> table_;
+  std::unique_ptr<ControlPointFit> fit_;
+  std::unique_ptr<TableControlPoints> controlPoints_;
+  int preparations_ = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,399 @@
+// The main window driven through its widgets: system lists, "Korekty
+// globalne", the calculator and its stale flag, the swap, drops, page
+// heights, stay-on-top and bad input.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTreeWidget>
+#include <QUrl>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "GuiFixture.h"
+#include "app/FileChooser.h"
+#include "app/TDalveroFrm.h"
+#include "app/TValEdit.h"
+#include "common/Settings.h"
+#include "controlpoints/ZmGridModel.h"
+#include "support/TestFolders.h"
+
+namespace velmora::test {
+namespace {
+
+class MainWindowTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    Start(CopyOfShippedCatalogue());
+  }
+
+  void CalculatePoint(const std::string& x, const std::string& y) {
+    Type("ValEditXp", x);
+    Type("ValEditYp", y);
+    Click("BtnCalculate");
+  }
+  std::string Result(const char* name) { return Find<QLineEdit>(name)->text().toStdString(); }
+
+  void Drop(const QStringList& paths) {
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    mime->setUrls(urls);
+    TDalveroFrm& window = program->Window();
+    const QPoint at = window.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    // Delivered even when the window refused the drag: it must still add nothing.
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    delete mime;
+  }
+};
+
+TEST_F(MainWindowTest, FirstShowingFillsBothListsFromTheCatalogueWithoutASelectionKept) {
+  auto* proj1 = Find<QComboBox>("ComboBoxProj1");
+  auto* proj2 = Find<QComboBox>("ComboBoxProj2");
+  ASSERT_GT(proj1->count(), 11);  // more than the design-time entries
+  EXPECT_GE(proj1->findText("WGS 84"), 0);
+  ASSERT_EQ(proj1->count(), proj2->count());
+  for (int i = 0; i < proj1->count(); ++i) EXPECT_EQ(proj1->itemText(i), proj2->itemText(i));
+  EXPECT_EQ(program->Window().windowTitle().toStdString(), "Velmora v1.3.8");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, GlobalCorrectionsAreEnabledExactlyForABuiltIn1965End) {
+  auto* globCor = Find<QCheckBox>("CheckBoxGlobCor");
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "1992");
+  EXPECT_FALSE(globCor->isEnabled());
+  Choose("ComboBoxProj2", "1965/2");
+  EXPECT_TRUE(globCor->isEnabled());
+  QTest::mouseClick(globCor, Qt::LeftButton, {}, QPoint(5, globCor->height() / 2));
+  EXPECT_TRUE(globCor->isChecked());
+  EXPECT_TRUE(program->Window().CurrentSettings().globalCorrections);
+  Choose("ComboBoxProj2", "1992");
+  EXPECT_FALSE(globCor->isEnabled());
+  EXPECT_FALSE(globCor->isChecked());
+  EXPECT_FALSE(program->Window().CurrentSettings().globalCorrections);
+}
+
+TEST_F(MainWindowTest, FirstCalculationAfterAPageChangePreparesAndLaterOnesReuseIt) {
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "1992");
+  ShowPage(kPageCalculator);
+  const int before = program->Link().PreparationCount();
+  CalculatePoint("5762899,772", "7500000");
+  EXPECT_EQ(program->Link().PreparationCount(), before + 1);
+  EXPECT_EQ(Result("EditXw"), "461197.242");
+  EXPECT_EQ(Result("EditYw"), "637253.161");
+  CalculatePoint("5762900", "7500000");
+  EXPECT_EQ(program->Link().PreparationCount(), before + 1);
+  ShowPage(kPageSetup);
+  ShowPage(kPageCalculator);
+  CalculatePoint("5762899.772", "7500000");
+  EXPECT_EQ(program->Link().PreparationCount(), before + 2);
+  EXPECT_EQ(Result("EditXw"), "461197.242");
+}
+
+TEST_F(MainWindowTest, AGeographicTargetIsShownWithEightDecimals) {
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "WGS 84");
+  ShowPage(kPageCalculator);
+  CalculatePoint("5762899.772", "7500000");
+  EXPECT_EQ(Result("EditXw"), "52.00000000");
+  EXPECT_EQ(Result("EditYw"), "21.00000000");
+}
+
+TEST_F(MainWindowTest, SwappingDuringTheCalculatorPreparesTheOtherDirection) {
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "1992");
+  ShowPage(kPageCalculator);
+  CalculatePoint("5762899.772", "7500000");
+  Trigger("MenuItemSwapSystems");
+  CalculatePoint("461197.242", "637253.161");
+  EXPECT_EQ(Result("EditXw"), "5762899.772");
+  EXPECT_EQ(Result("EditYw"), "7500000.000");
+}
+
+TEST_F(MainWindowTest, SwappingTwiceRestoresTheListsAndTheTableExactly) {
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "1992");
+  ZmGridModel& table = program->Link().Table();
+  table.SetRowCount(3);
+  const std::vector<std::vector<std::string>> rows = {
+      {"", "A1", "5762899.772", "7500000", "B1", "461197.242", "637253.161", "0.01", "0.02", "0.03"},
+      {"", "A2", "1,5", "", "", "x", "7", "", "", ""}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 1; c < 10; ++c) table.SetCell(c, r + 1, rows[r][c]);
+  Trigger("MenuItemSwapSystems");
+  EXPECT_EQ(Find<QComboBox>("ComboBoxProj1")->currentText(), "1992");
+  EXPECT_EQ(Find<QComboBox>("ComboBoxProj2")->currentText(), "2000/7");
+  EXPECT_EQ(table.Cell(1, 1), "B1");
+  EXPECT_EQ(table.Cell(5, 1), "5762899.772");
+  EXPECT_EQ(table.Cell(7, 1), "0.01");  // residuals stay
+  EXPECT_EQ(table.Cell(3, 2), "7");
+  Trigger("MenuItemSwapSystems");
+  EXPECT_EQ(Find<QComboBox>("ComboBoxProj1")->currentText(), "2000/7");
+  for (int r = 0; r < 2; ++r)
+    for (int c = 1; c < 10; ++c) EXPECT_EQ(table.Cell(c, r + 1), rows[r][c]) << r << "," << c;
+}
+
+TEST_F(MainWindowTest, ASystemRemovedFromTheCatalogueLeavesItsListWithoutASelection) {
+  const auto catalogue = MakeScratchFolder("small") / "proj.txt";
+  const std::string line1992 =
+      "1992\t114000\t136000\t805000\t885000\t2180\t\"+proj=tmerc +lat_0=0 +lon_0=19 "
+      "+k=0.9993 +x_0=500000 +y_0=-5300000 +ellps=GRS80 +units=m +no_defs\"\n";
+  const std::string lineWgs = "\"WGS 84\"\t48.9\t14.0\t55.0\t24.3\t4326\t\"+proj=longlat +datum=WGS84\"\n";
+  WriteFile(catalogue, line1992 + lineWgs);
+  program->Link().UseCatalogueFile(catalogue.string());
+  program->Window().RefreshPrjList();
+  Choose("ComboBoxProj1", "1992");
+  Choose("ComboBoxProj2", "WGS 84");
+  WriteFile(catalogue, lineWgs);
+  program->Window().RefreshPrjList();
+  auto* proj1 = Find<QComboBox>("ComboBoxProj1");
+  EXPECT_EQ(proj1->count(), 1);
+  EXPECT_EQ(proj1->currentIndex(), -1);
+  EXPECT_EQ(Find<QComboBox>("ComboBoxProj2")->currentText(), "WGS 84");
+  EXPECT_EQ(program->Window().SourceName(), "1992");  // kept until a new choice
+}
+
+TEST_F(MainWindowTest, DroppedFilesReachOnlyTheListsOfPagesOneAndTwo) {
+  const QStringList paths = {"/data/a.txt", "/data/plan.DXF", "/data/plan.dwg", "/data/noext"};
+  auto* dgn = Find<QTreeWidget>("ListViewDGN");
+  auto* txt = Find<QTreeWidget>("ListViewTXT");
+  for (int page : {kPageSetup, kPageCalculator}) {
+    ShowPage(page);
+    Drop(paths);
+  }
+  EXPECT_EQ(dgn->topLevelItemCount(), 0);
+  EXPECT_EQ(txt->topLevelItemCount(), 0);
+
+  ShowPage(kPageCad);
+  Drop(paths);
+  ASSERT_EQ(dgn->topLevelItemCount(), 4);  // every path
+  EXPECT_EQ(dgn->topLevelItem(2)->text(0), "plan.dwg");
+  EXPECT_EQ(dgn->topLevelItem(2)->text(1), "");
+  EXPECT_EQ(dgn->topLevelItem(2)->text(2), "/data/plan.dwg");
+
+  ShowPage(kPageFiles);
+  EXPECT_FALSE(Find<QWidget>("BtnClearFilesTXT")->isEnabled());
+  Drop(paths);
+  ASSERT_EQ(txt->topLevelItemCount(), 2);  // text and DXF files only
+  EXPECT_EQ(txt->topLevelItem(1)->text(0), "plan.DXF");
+  EXPECT_TRUE(Find<QWidget>("BtnClearFilesTXT")->isEnabled());
+  Click("BtnClearFilesTXT");
+  EXPECT_EQ(txt->topLevelItemCount(), 0);
+  EXPECT_FALSE(Find<QWidget>("BtnClearFilesTXT")->isEnabled());
+}
+
+TEST_F(MainWindowTest, StartTransformsTheListedFilesAndShowsTheirStatus) {
+  const auto file = WriteFile(MakeScratchFolder("survey") / "survey.txt",
+                              "1 5762899.772 7500000.000\r\n2 x y\r\n");
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "1992");
+  ShowPage(kPageFiles);
+  Drop({QString::fromStdString(file.string())});
+  answers = {QMessageBox::Yes};  // the summary: continue
+  Click("BtnTransformTXTNow");
+  EXPECT_EQ(ReadFile(file), "1 461197.242 637253.161\r\n2 x y\r\n");
+  auto* txt = Find<QTreeWidget>("ListViewTXT");
+  EXPECT_EQ(txt->topLevelItem(0)->text(1), "Gotowe");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("2000/7"), std::string::npos) << boxes[0].text;
+
+  answers = {QMessageBox::Cancel};  // "Lista zawiera przetransformowane pliki!"
+  Click("BtnTransformTXTNow");
+  EXPECT_EQ(ReadFile(file), "1 461197.242 637253.161\r\n2 x y\r\n");
+}
+
+TEST_F(MainWindowTest, EachPageKeepsItsOwnHeight) {
+  TDalveroFrm& window = program->Window();
+  ShowPage(kPageCad);
+  EXPECT_EQ(window.ClientHeight(), kDefaultListPageHeight);
+  window.SetClientHeight(400);
+  ShowPage(kPageCalculator);
+  EXPECT_EQ(window.ClientHeight(), kDefaultPageHeight);
+  EXPECT_EQ(ReadSettingInt("PageSize", "Page1Height", 0), 400);
+  ShowPage(kPageCad);
+  EXPECT_EQ(window.ClientHeight(), 400);
+}
+
+TEST_F(MainWindowTest, StayOnTopIsStoredAndAMessageBoxTakesTheWindowOutOfTheBand) {
+  TDalveroFrm& window = program->Window();
+  Trigger("MenuStayOnTop");
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(ReadSettingBool("setup", "StayOnTop", false));
+  bool onTopDuringBox = true;
+  program->Dialogs().OnShow = [&](QMessageBox& box) {
+    onTopDuringBox = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    QTimer::singleShot(0, &box, [&box] { box.done(QMessageBox::Ok); });
+  };
+  program->Dialogs().ShowInformation("x");
+  EXPECT_FALSE(onTopDuringBox);
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  Trigger("MenuStayOnTop");
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(ReadSettingBool("setup", "StayOnTop", true));
+
+  Trigger("MenuItemSaveCopy");
+  EXPECT_TRUE(window.MakeBackupCopies());
+  EXPECT_TRUE(ReadSettingBool("setup", "SaveCopy", false));
+}
+
+TEST_F(MainWindowTest, LettersInACoordinateGiveAMessageAndNoResult) {
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "1992");
+  ShowPage(kPageCalculator);
+  CalculatePoint("abc", "7500000");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("\"abc\""), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(Result("EditXw"), "0,000");
+  CalculatePoint("5762899.772", "7500000");  // the window stays usable
+  EXPECT_EQ(Result("EditXw"), "461197.242");
+}
+
+TEST_F(MainWindowTest, ALaterFunctionSaysItIsNotAvailableAndAnExceptionIsShown) {
+  Trigger("MenuItemCadSettings");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Ta funkcja nie jest jeszcze dostępna.");
+
+  program->Window().Commands().Set(WindowCommand::RecognizeSystem, []() -> bool {
+    throw std::runtime_error("Nie można otworzyć pliku /x/y.txt");
+  });
+  Click("BtnRecognize");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].caption, "Błąd");
+  EXPECT_EQ(boxes[1].text, "Nie można otworzyć pliku /x/y.txt");
+  Choose("ComboBoxProj1", "2000/7");  // still usable
+}
+
+TEST_F(MainWindowTest, TaskCaptionShowsTheFileNameWithoutItsFolder) {
+  program->Window().SetTaskCaption("/home/u/zadania/plan.tra");
+  EXPECT_EQ(program->Window().windowTitle().toStdString(), "Velmora v1.3.8 [plan.tra]");
+  EXPECT_EQ(program->Window().TaskFileName(), "/home/u/zadania/plan.tra");
+  program->Window().SetTaskCaption("");
+  EXPECT_EQ(program->Window().windowTitle().toStdString(), "Velmora v1.3.8");
+}
+
+TEST_F(MainWindowTest, ControlPointModeShowsTheTableAndSetsTheKindFromTheMethod) {
+  auto* points = Find<QWidget>("RadioButtonTtPoints");
+  QTest::mouseClick(points, Qt::LeftButton, {}, QPoint(5, points->height() / 2));
+  EXPECT_TRUE(Find<QWidget>("PanelCp")->isVisible());
+  EXPECT_FALSE(Find<QWidget>("PanelProj")->isVisible());
+  EXPECT_EQ(program->Window().KindCode(), 1);
+  Choose("ComboBoxTransMet", "dwuliniowa (bilinear)");
+  EXPECT_EQ(program->Window().KindCode(), 5);
+  auto* proj = Find<QWidget>("RadioButtonTtProj");
+  QTest::mouseClick(proj, Qt::LeftButton, {}, QPoint(5, proj->height() / 2));
+  EXPECT_EQ(program->Window().KindCode(), 0);
+}
+
+class BadCatalogueTest : public GuiTest {};
+
+TEST_F(BadCatalogueTest, AnEmptyCatalogueLeavesEmptyListsAndTheCalculatorSaysWhy) {
+  const auto catalogue = WriteFile(MakeScratchFolder("empty") / "proj.txt", "# nothing\n");
+  Start(catalogue);
+  EXPECT_EQ(Find<QComboBox>("ComboBoxProj1")->count(), 0);
+  ShowPage(kPageCalculator);
+  Type("ValEditXp", "5762899.772");
+  Click("BtnCalculate");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Nieprawidłowe określenie układów");
+  EXPECT_EQ(Find<QLineEdit>("EditXw")->text(), "0,000");
+}
+
+TEST_F(BadCatalogueTest, AMissingCatalogueIsReportedAndTheWindowOpens) {
+  Start(MakeScratchFolder("none") / "proj.txt");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Błąd");
+  EXPECT_NE(boxes[0].text.find("definicji układów"), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(program->Window().isVisible());
+}
+
+TEST_F(BadCatalogueTest, ACatalogueThatCannotBeReadIsReported) {
+  if (::getuid() == 0) GTEST_SKIP() << "root reads every file";
+  const auto catalogue = WriteFile(MakeScratchFolder("locked") / "proj.txt", "x\n");
+  std::filesystem::permissions(catalogue, std::filesystem::perms::none);
+  Start(catalogue);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(catalogue.string()), std::string::npos) << boxes[0].text;
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Answers the open and save dialogs from the test.
+class ScriptedChooser : public FileChooser {
+ public:
+  QString open;
+  QString save;
+  QStringList OpenFiles(QWidget*, const QString&, bool) override {
+    return open.isEmpty() ? QStringList() : QStringList{open};
+  }
+  QString SaveFile(QWidget*, const QString&, const QString&) override { return save; }
+};
+
+class ControlPointTableTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    auto owned = std::make_unique<ScriptedChooser>();
+    chooser = owned.get();
+    program->Window().SetFileChooser(std::move(owned));
+    auto* points = Find<QWidget>("RadioButtonTtPoints");
+    QTest::mouseClick(points, Qt::LeftButton, {}, QPoint(5, points->height() / 2));
+  }
+  void FromTableMenu(const char* item) {
+    Click("BtnMoreOptions");
+    Trigger(item);
+    if (QWidget* menu = Find<QWidget>("PopupMenuCalGrd")) menu->hide();
+  }
+  ScriptedChooser* chooser = nullptr;
+};
+
+TEST_F(ControlPointTableTest, ImportedPointsAreFittedOnRequestAndExportedAgain) {
+  const auto folder = MakeScratchFolder("csv");
+  // A shift of (+100, -50) between the two sides.
+  const auto in = WriteFile(folder / "pairs.csv",
+                            "Numer p.;Xp;Yp;Numer w.;Xw;Yw\n"
+                            "1;1000;2000;1;1100;1950\n"
+                            "2;1500;2000;2;1600;1950\n"
+                            "3;1000;2600;3;1100;2550\n");
+  chooser->open = QString::fromStdString(in.string());
+  FromTableMenu("MenuItemImportCsv");
+  EXPECT_EQ(program->Link().Table().Cell(5, 3), "1100");
+  Click("BtnComputeParameters");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("przez podobieństwo (Helmert)"), std::string::npos) << boxes[0].text;
+
+  ShowPage(kPageCalculator);
+  Type("ValEditXp", "1200");
+  Type("ValEditYp", "2100");
+  Click("BtnCalculate");
+  EXPECT_EQ(Find<QLineEdit>("EditXw")->text(), "1300.000");
+  EXPECT_EQ(Find<QLineEdit>("EditYw")->text(), "2050.000");
+
+  chooser->save = QString::fromStdString((folder / "out.csv").string());
+  ShowPage(kPageSetup);
+  FromTableMenu("MenuItemExportCsv");
+  const std::string exported = ReadFile(folder / "out.csv");
+  EXPECT_NE(exported.find("1500"), std::string::npos) << exported;
+  EXPECT_EQ(exported.find("f3"), std::string::npos) << "format codes left out";
+}
+
+TEST_F(ControlPointTableTest, AFileThatCannotBeReadIsReported) {
+  chooser->open = "/nonexistent/pairs.csv";
+  FromTableMenu("MenuItemImportCsv");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("/nonexistent/pairs.csv"), std::string::npos) << boxes[0].text;
+}
+
+}  // namespace
+}  // namespace velmora::test

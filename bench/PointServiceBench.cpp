@@ -42,7 +42,8 @@ class ConsoleMessages : public UserDialogs {
 
 struct ServiceThread {
   ConsoleMessages dialogs;
-  WorkspaceLink link{dialogs};
+  Workspace workspace{dialogs};
+  WorkspaceLink link{workspace};
   QThread thread;
   PointService* service = nullptr;
   QString name = QString("velmora-points-bench-%1").arg(QCoreApplication::applicationPid());

@@ -9,7 +9,7 @@
 namespace velmora {
 
 DesktopProgram::DesktopProgram(VelmoraApplication* application)
-    : link_(dialogs_), application_(application) {
+    : workspace_(dialogs_), link_(workspace_), application_(application) {
   ApplyLanguageChoice();
   window_ = std::make_unique<TDalveroFrm>(link_, dialogs_);
   dialogs_.SetParent(window_.get(), window_.get());

@@ -32,6 +32,7 @@ class DesktopProgram {
 
  private:
   QtUserDialogs dialogs_;
+  Workspace workspace_;
   WorkspaceLink link_;
   std::unique_ptr<TDalveroFrm> window_;
   std::unique_ptr<QtWaitDialog> wait_;

@@ -4,6 +4,7 @@
 
 #include "common/Language.h"
 #include "common/ProgramPaths.h"
+#include "platform/ComponentTranslation.h"
 
 namespace velmora {
 
@@ -20,7 +21,7 @@ void ApplyLanguageChoice() { Language().LanguageFile = ChosenLanguageFile(); }
 
 void TranslateWindows(const std::vector<QObject*>& windows) {
   if (Language().LanguageFile.empty()) return;
-  Language().Translate(windows);
+  TranslateComponents(Language(), windows);
 }
 
 }  // namespace velmora

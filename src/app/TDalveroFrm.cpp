@@ -38,6 +38,7 @@
 #include "controlpoints/ZmGridModel.h"
 #include "files/TextFile.h"
 #include "session/GlobalCorrections.h"
+#include "platform/ComponentTranslation.h"
 
 namespace velmora {
 
@@ -357,7 +358,7 @@ void TDalveroFrm::SetTaskCaption(const std::string& fileName) {
 void TDalveroFrm::ShowAboutBox() {
   ModalScope scope(this);
   TAboutBox box(this);
-  Language().Translate({&box});
+  TranslateComponents(Language(), {&box});
   box.exec();
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/TopmostBand.h"
 #include "common/Language.h"
+#include "platform/ComponentTranslation.h"
 
 namespace velmora {
 
@@ -55,7 +56,7 @@ void TWaitFrm::Tick() {
 int QtWaitDialog::ShowModal(WaitFileWatch& watch) {
   ModalScope scope(window_);
   TWaitFrm dialog(watch, parent_);
-  Language().Translate({&dialog});
+  TranslateComponents(Language(), {&dialog});
   return dialog.exec();
 }
 

@@ -1,24 +1,16 @@
 #pragma once
-// The desktop program's one way to the transformation set-up: the catalogue,
-// the engine, the control-point table with its fit, and the session that
-// prepares and transforms. The window reaches nothing of these but through
-// this class.
-#include <memory>
+// The desktop program's one way to its workspace (the catalogue, the engine,
+// the control-point table with its fit, and the session that prepares and
+// transforms). The window reaches nothing of these but through this class.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/PointTransform.h"
 #include "session/TransformationSession.h"
+#include "session/Workspace.h"
 
 namespace velmora {
-
-class Catalogue;
-class ControlPointFit;
-class TableControlPoints;
-class TransformationEngine;
-class UserDialogs;
-class ZmGridModel;
 
 // A keyed message and the text that takes its "%s".
 struct MessageWithData {
@@ -35,12 +27,11 @@ struct SystemListResult {
 
 class WorkspaceLink {
  public:
-  explicit WorkspaceLink(UserDialogs& dialogs);
-  ~WorkspaceLink();
+  explicit WorkspaceLink(Workspace& workspace) : workspace_(workspace) {}
   WorkspaceLink(const WorkspaceLink&) = delete;
   WorkspaceLink& operator=(const WorkspaceLink&) = delete;
 
-  void SetDialogs(UserDialogs& dialogs);
+  Workspace& GetWorkspace() { return workspace_; }
   // Uses this catalogue file instead of searching for proj.txt (empty: search).
   void UseCatalogueFile(const std::string& path);
 
@@ -55,16 +46,11 @@ class WorkspaceLink {
   // How many preparations were run (successful or not).
   int PreparationCount() const { return preparations_; }
 
-  ZmGridModel& Table() { return *table_; }
-  TransformationSession& Session() { return *session_; }
+  ZmGridModel& Table() { return workspace_.ControlPointTable(); }
+  TransformationSession& Session() { return workspace_.Session(); }
 
  private:
-  std::unique_ptr<Catalogue> catalogue_;
-  std::unique_ptr<TransformationEngine> engine_;
-  std::unique_ptr<TransformationSession> session_;
-  std::unique_ptr<ZmGridModel> table_;
-  std::unique_ptr<ControlPointFit> fit_;
-  std::unique_ptr<TableControlPoints> controlPoints_;
+  Workspace& workspace_;
   int preparations_ = 0;
 };
 

@@ -258,6 +258,8 @@ TEST(DxfFile, FindsTheFirstPointAsRead) {
   const auto file = test::WriteFile(
       folder / "a.dxf",
       Lines({"0", "SECTION", "2", "HEADER", "10", "1", "20", "2", "0", "ENDSEC"}) +
+          Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "*D1", "0", "LINE", "10", "7400000", "20",
+                 "5700000", "0", "ENDBLK", "0", "ENDSEC"}) +
           Entities(Lines({"0", "POINT", "10", "0", "20", "0", "0", "LINE", "10", "7500000.5", "20", "5763000.25"})));
   const auto point = FindFirstPointInDxfFile(file);
   ASSERT_TRUE(point.has_value());

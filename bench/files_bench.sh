@@ -5,6 +5,7 @@
 #   bench/files_bench.sh [build folder]
 # Environment: VELMORA_BENCH_DIR (work folder, default /tmp/velmora-files-bench),
 #   VELMORA_BENCH_LINES (survey lines, 1000000), VELMORA_BENCH_DXF_LINES (200000),
+#   VELMORA_BENCH_DXF_FEATURES (features of the mixed survey plan, 4000),
 #   VELMORA_BENCH_BIG_MB (size of the memory test file, 1024; 0 skips it),
 #   VELMORA_BENCH_RUNS (hyperfine runs, 5).
 set -eu
@@ -14,6 +15,7 @@ build=${1:-$root/build}
 work=${VELMORA_BENCH_DIR:-/tmp/velmora-files-bench}
 lines=${VELMORA_BENCH_LINES:-1000000}
 dxf_lines=${VELMORA_BENCH_DXF_LINES:-200000}
+dxf_features=${VELMORA_BENCH_DXF_FEATURES:-4000}
 big_mb=${VELMORA_BENCH_BIG_MB:-1024}
 runs=${VELMORA_BENCH_RUNS:-5}
 mkdir -p "$work"
@@ -31,7 +33,8 @@ fi
 big_note=""
 if [ "$big_mb" -gt 0 ]; then big_note=", a $big_mb MB file"; fi
 echo "== generating $lines survey lines, $dxf_lines DXF lines$big_note in $work"
-python3 "$here/files_generate.py" "$work" --lines "$lines" --dxf-lines "$dxf_lines" --big-mb "$big_mb"
+python3 "$here/files_generate.py" "$work" --lines "$lines" --dxf-lines "$dxf_lines" \
+  --dxf-features "$dxf_features" --big-mb "$big_mb"
 
 # The command-line tool, when built, runs the same work through the session.
 cli=$build/bin/velmora-cli
@@ -50,6 +53,10 @@ if command -v ogr2ogr > /dev/null; then
   hyperfine --warmup 1 --runs "$runs" --export-json "$work/dxf.json" \
     -n velmora "$driver dxf 2000/7 1992 $work/plan.dxf $work/plan_1992.dxf" \
     -n ogr2ogr "rm -f $work/plan_ogr.dxf; ogr2ogr -f DXF $work/plan_ogr.dxf $work/plan.dxf -s_srs EPSG:2178 -t_srs EPSG:2180"
+  echo "== DXF survey plan (outlines, hatches, labels, symbols, arcs), 2000/7 -> 1992"
+  hyperfine --warmup 1 --runs "$runs" --export-json "$work/dxf_mixed.json" \
+    -n velmora "$driver dxf 2000/7 1992 $work/plan_mixed.dxf $work/plan_mixed_1992.dxf" \
+    -n ogr2ogr "rm -f $work/plan_mixed_ogr.dxf; ogr2ogr -f DXF $work/plan_mixed_ogr.dxf $work/plan_mixed.dxf -s_srs EPSG:2178 -t_srs EPSG:2180"
 else
   echo "== ogr2ogr not found (package gdal-bin): DXF comparison skipped"
 fi
@@ -71,7 +78,12 @@ d = means("dxf.json")
 if d:
     points = 2 * dxf_lines
     print(f"dxf:  velmora {points / d['velmora']:,.0f} points/s, ogr2ogr {points / d['ogr2ogr']:,.0f} points/s, "
-          f"ratio {d['ogr2ogr'] / d['velmora']:.2f} (goal > 1)")
+          f"ratio {d['ogr2ogr'] / d['velmora']:.2f} (goal >= 30)")
+m = means("dxf_mixed.json")
+if m:
+    points = int(open(os.path.join(work, "plan_mixed.points")).read())
+    print(f"dxf plan: velmora {points / m['velmora']:,.0f} points/s, ogr2ogr {points / m['ogr2ogr']:,.0f} points/s, "
+          f"ratio {m['ogr2ogr'] / m['velmora']:.2f} (goal >= 30)")
 PY
 
 if [ "$big_mb" -gt 0 ]; then

@@ -148,8 +148,11 @@ void DxfRewriter::TrackSections(const Group& g) {
   }
 }
 
+// The reading-only mode looks at ENTITIES alone: a dimension's block may
+// belong to a dimension on the sheet.
 bool DxfRewriter::InScope() const {
-  return section_ == Section::Entities || (section_ == Section::Blocks && dimensionBlock_ && !blockHeader_);
+  if (section_ == Section::Entities) return true;
+  return transform_ != nullptr && section_ == Section::Blocks && dimensionBlock_ && !blockHeader_;
 }
 
 bool DxfRewriter::IsBinary() {

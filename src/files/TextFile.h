@@ -25,7 +25,9 @@ FileTransformResult TransformTextFile(const std::filesystem::path& source,
                                       PointTransform& transform);
 
 // The same over streams (ok false with the error text when reading or writing failed).
-// `control` may ask to stop between two lines: the result then says cancelled.
+// `control` hears of the progress about every 64 KiB (bytes read of the
+// source's size, points so far) and once at the end, and may ask to stop
+// between two lines: the result then says cancelled.
 FileTransformResult TransformTextStream(LineReader& reader, OutputSink& sink, PointTransform& transform,
                                         const FileRunControl& control = {});
 

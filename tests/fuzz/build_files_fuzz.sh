@@ -14,7 +14,8 @@ mkdir -p "$out"
 
 sources="$root/src/files/LineReader.cpp $root/src/files/FileStreams.cpp $root/src/files/CoordinateLine.cpp \
   $root/src/files/TextFile.cpp $root/src/files/DxfFile.cpp $root/src/files/DxfRewriter.cpp \
-  $root/src/files/DxfEntityCodes.cpp $root/src/files/DxfObjectFrame.cpp $root/src/common/Numbers.cpp"
+  $root/src/files/DxfEntityCodes.cpp $root/src/files/DxfObjectFrame.cpp $root/src/files/FixedDecimal.cpp \
+  $root/src/files/SystemErrorText.cpp $root/src/common/Numbers.cpp"
 flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src -I$here"
 
 for target in text dxf; do

@@ -15,9 +15,10 @@ namespace velmora::fuzz {
 
 class EitherTransform : public PointTransform {
  public:
-  EitherTransform(ExtentWindow window, bool refuseAll, bool degrees)
-      : window_(window), refuseAll_(refuseAll), degrees_(degrees) {}
+  EitherTransform(ExtentWindow window, bool refuseAll, bool degrees, ExtentWindow targetArea = {})
+      : window_(window), targetArea_(targetArea), refuseAll_(refuseAll), degrees_(degrees) {}
   ExtentWindow Window() const override { return window_; }
+  ExtentWindow TargetArea() const override { return targetArea_; }
   bool ResultInDegrees() const override { return degrees_; }
   TransformedPoint Transform(double x, double y) override {
     if (refuseAll_ || !std::isfinite(x) || !std::isfinite(y)) return {};
@@ -26,6 +27,7 @@ class EitherTransform : public PointTransform {
 
  private:
   ExtentWindow window_;
+  ExtentWindow targetArea_;
   bool refuseAll_;
   bool degrees_;
 };
@@ -47,11 +49,12 @@ class PieceSource : public ByteSource {
   std::size_t position_ = 0;
 };
 
-// The line ends of `text`, in order ("\r\n" as 'R', "\n" as 'N').
+// The line ends of `text`, in order ("\r\n" as 'R', "\n" as 'N', a lone "\r" as 'C').
 inline std::string LineEnds(std::string_view text) {
   std::string ends;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') ends += (i > 0 && text[i - 1] == '\r') ? 'R' : 'N';
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ends += 'C';
   }
   return ends;
 }

@@ -27,12 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!result.ok || sink.text != bytes) std::abort();
   }
   {
-    fuzz::EitherTransform move(window, false, (flags & 2) != 0);
+    // Results outside a target area (when set) keep their tokens and are counted.
+    const ExtentWindow area = (flags & 4) ? ExtentWindow{-1e6, -1e6, 1e6, 1e6} : ExtentWindow{};
+    fuzz::EitherTransform move(window, false, (flags & 2) != 0, area);
     fuzz::PieceSource source(bytes, step);
     LineReader reader(source);
     StringSink sink;
     const FileTransformResult result = TransformTextStream(reader, sink, move);
     if (!result.ok || fuzz::LineEnds(sink.text) != fuzz::LineEnds(bytes)) std::abort();
+    if (result.pointsOutsideArea + result.pointsPastLineLimit > result.pointsLeft) std::abort();
+    if (area.IsEmpty() && result.pointsOutsideArea != 0) std::abort();
   }
   {
     fuzz::PieceSource source(bytes, step);

@@ -78,8 +78,12 @@ struct ProgressFeed {
   }
   ProgressFeed(const ProgressFeed&) = delete;
   ProgressFeed& operator=(const ProgressFeed&) = delete;
-  std::function<std::uint64_t()> BytesInFile() {
-    return [this] { return bytesInFile; };
+  // A transformation that reports no progress of its own is followed by the
+  // size of the companion it writes (`companion` empty: nothing to follow).
+  std::function<std::uint64_t()> BytesInFile(const fs::path& companion = {}) {
+    return [this, companion] {
+      return bytesInFile != 0 || companion.empty() ? bytesInFile : SizeOf(companion);
+    };
   }
 };
 
@@ -157,7 +161,7 @@ int TransformInPlace(CliContext& context, SelectionSession& set,
   const FileStatusCallback onStatus = [&](std::size_t index, FileStatus status) {
     if (status != FileStatus::Transforming) return;
     feed.bytesInFile = 0;
-    progress.StartFile(files[index], bytesBefore[index], feed.BytesInFile());
+    progress.StartFile(files[index], bytesBefore[index], feed.BytesInFile(CompanionPath(entries[index].path)));
   };
 
   context.dialogs.SetQuestionPolicy(QuestionPolicy::AnswerYes);
@@ -218,7 +222,7 @@ int TransformToOutput(CliContext& context, SelectionSession& set, const std::str
   std::ostream& report = toStandardOutput ? context.err : context.out;
   const fs::file_status outputStatus = fs::status(output, ec);
   ProgressFeed feed;
-  progress.StartFile(file, 0, feed.BytesInFile());
+  progress.StartFile(file, 0, feed.BytesInFile(toStandardOutput ? fs::path() : CompanionPath(output)));
   if (toStandardOutput) {
     result = TransformToStandardOutput(context, file, points, feed.control);
   } else if (fs::exists(outputStatus) && !fs::is_regular_file(outputStatus) &&

@@ -193,6 +193,20 @@ TEST(TransformCommand, PointsLeftUntransformedAreCountedAndReported) {
       << run.err;
 }
 
+// A 1992 line written easting first passes the 1992 window but would come out
+// far outside 2000/7: it keeps its text and the warning says why.
+TEST(TransformCommand, APairComingOutOutsideTheTargetSystemIsLeftAndNamed) {
+  const fs::path folder = test::MakeScratchFolder("transform");
+  const fs::path points = WriteFile(folder / "mixed.txt", "1 461197.242 637253.161\n2 637253.161 461197.242\n");
+  const ToolRun run = RunTool({"transform", "--from", "1992", "--to", "2000/7", points.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, points.string() + "\tGotowe\t1\t1\n");
+  EXPECT_EQ(ReadFile(points), "1 5762899.772 7500000.000\n2 637253.161 461197.242\n");
+  EXPECT_NE(run.err.find("pozostały bez zmian:\n" + points.string() + ": 1 (1 poza obszarem układu)\n"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST(TransformCommand, AFailedFileEndsTheRunAndLaterFilesStayUntouched) {
   const fs::path folder = test::MakeScratchFolder("transform");
   const fs::path first = WriteFile(folder / "a.txt", kSurvey2000);

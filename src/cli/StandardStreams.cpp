@@ -1,9 +1,10 @@
 #include "cli/StandardStreams.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "files/SystemErrorText.h"
 
 namespace velmora {
 
@@ -15,7 +16,7 @@ long DescriptorSource::Read(char* buffer, std::size_t size) {
       return static_cast<long>(count);
     }
     if (errno == EINTR) continue;
-    error_ = std::string("Nie można odczytać standardowego wejścia: ") + std::strerror(errno);
+    error_ = std::string("Nie można odczytać standardowego wejścia: ") + SystemErrorText(errno);
     return -1;
   }
 }

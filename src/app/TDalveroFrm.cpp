@@ -171,6 +171,11 @@ void TDalveroFrm::RefreshPrjList() {
   const SystemListResult systems = link_.ListSystems();
   if (!systems.found) return;
   if (systems.error) dialogs_.ShowError(KeyedText(systems.error->key, systems.error->data));
+  if (!systems.warnings.empty()) {
+    std::string text;
+    for (const std::string& warning : systems.warnings) text += (text.empty() ? "" : "\n") + warning;
+    dialogs_.ShowWarning(text);
+  }
   const std::string selected1 = proj1_->currentText().toStdString();
   const std::string selected2 = proj2_->currentText().toStdString();
   const bool had1 = proj1_->currentIndex() >= 0;

@@ -19,6 +19,7 @@ SystemListResult WorkspaceLink::ListSystems() {
     return result;
   }
   result.names = snapshot.ListSystemNames();
+  for (const CatalogueWarning& warning : snapshot.Warnings()) result.warnings.push_back(warning.text);
   return result;
 }
 

@@ -23,6 +23,7 @@ struct SystemListResult {
   bool found = false;              // a catalogue was found (else its error has been shown)
   std::vector<std::string> names;  // the listed systems, in file order
   std::optional<MessageWithData> error;  // the catalogue exists but cannot be read
+  std::vector<std::string> warnings;     // lines not read as meant, with file and line
 };
 
 class WorkspaceLink {

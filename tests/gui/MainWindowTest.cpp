@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <unistd.h>
@@ -210,6 +212,35 @@ TEST_F(MainWindowTest, StartTransformsTheListedFilesAndShowsTheirStatus) {
   EXPECT_EQ(ReadFile(file), "1 461197.242 637253.161\r\n2 x y\r\n");
 }
 
+TEST_F(MainWindowTest, AFileRunCanBeCancelledAndLeavesTheFileAsItWas) {
+  std::string content;
+  for (int i = 0; i < 200000; ++i) content += std::to_string(i) + " 5762899.772 7500000.000\n";
+  const auto file = WriteFile(MakeScratchFolder("big") / "big.txt", content);
+  Choose("ComboBoxProj1", "2000/7");
+  Choose("ComboBoxProj2", "1992");
+  ShowPage(kPageFiles);
+  Drop({QString::fromStdString(file.string())});
+  answers = {QMessageBox::Yes};
+  // "Anuluj" of the progress window as soon as it shows.
+  QTimer watcher;
+  bool sawProgress = false;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    auto* progress = program->Window().findChild<QProgressDialog*>("ProgressFrm");
+    if (progress && progress->isVisible()) {
+      sawProgress = true;
+      if (auto* button = progress->findChild<QPushButton*>()) button->click();
+    }
+  });
+  watcher.start(1);
+  Click("BtnTransformTXTNow");
+  watcher.stop();
+  EXPECT_TRUE(sawProgress);
+  EXPECT_TRUE(ReadFile(file) == content) << "the file was changed";
+  EXPECT_EQ(Find<QTreeWidget>("ListViewTXT")->topLevelItem(0)->text(1), "");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].text.find("przerwana"), std::string::npos) << boxes[1].text;
+}
+
 TEST_F(MainWindowTest, EachPageKeepsItsOwnHeight) {
   TDalveroFrm& window = program->Window();
   ShowPage(kPageCad);
@@ -294,15 +325,17 @@ TEST_F(MainWindowTest, ControlPointModeShowsTheTableAndSetsTheKindFromTheMethod)
 
 class BadCatalogueTest : public GuiTest {};
 
-TEST_F(BadCatalogueTest, AnEmptyCatalogueLeavesEmptyListsAndTheCalculatorSaysWhy) {
+TEST_F(BadCatalogueTest, AnEmptyCatalogueIsReportedAndTheCalculatorSaysWhy) {
   const auto catalogue = WriteFile(MakeScratchFolder("empty") / "proj.txt", "# nothing\n");
   Start(catalogue);
   EXPECT_EQ(Find<QComboBox>("ComboBoxProj1")->count(), 0);
+  ASSERT_EQ(boxes.size(), 1u);  // the file lists no system
+  EXPECT_NE(boxes[0].text.find(catalogue.string()), std::string::npos) << boxes[0].text;
   ShowPage(kPageCalculator);
   Type("ValEditXp", "5762899.772");
   Click("BtnCalculate");
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Nieprawidłowe określenie układów");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Nieprawidłowe określenie układów");
   EXPECT_EQ(Find<QLineEdit>("EditXw")->text(), "0,000");
 }
 

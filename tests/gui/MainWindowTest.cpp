@@ -5,7 +5,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -300,6 +305,40 @@ TEST_F(MainWindowTest, ALaterFunctionSaysItIsNotAvailableAndAnExceptionIsShown) 
   EXPECT_EQ(boxes[1].caption, "Błąd");
   EXPECT_EQ(boxes[1].text, "Nie można otworzyć pliku /x/y.txt");
   Choose("ComboBoxProj1", "2000/7");  // still usable
+}
+
+TEST_F(MainWindowTest, TheClipboardItemIsEnabledExactlyWhenTheClipboardHoldsText) {
+  auto* tools = Find<QMenu>("MenuTools");
+  auto* item = Find<QAction>("MenuItemClipboard");
+  QApplication::clipboard()->setText("5762899.772 7500000.000");
+  emit tools->aboutToShow();
+  EXPECT_TRUE(item->isEnabled());
+  QApplication::clipboard()->clear();
+  emit tools->aboutToShow();
+  EXPECT_FALSE(item->isEnabled());
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheTitleAndThePROJCredit) {
+  std::string title, product, credits;
+  int height = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle().toStdString();
+    product = box->findChild<QLabel*>("ProductName")->text().toStdString();
+    credits = box->findChild<QPlainTextEdit*>("MemoCredits")->toPlainText().toStdString();
+    height = box->height();
+    QTest::mouseClick(box->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+  });
+  Trigger("MenuItemAbout");
+  EXPECT_EQ(title, "O programie...");
+  EXPECT_EQ(product, "Velmora v1.3.8");
+  EXPECT_EQ(credits.rfind("Fragmenty tego oprogramowania:\n", 0), 0u) << credits;
+  EXPECT_NE(credits.find("PROJ"), std::string::npos);
+  EXPECT_NE(credits.find("pod następującymi warunkami:"), std::string::npos);
+  EXPECT_EQ(height, 353);
+  // The help beside the program is known from the first showing on.
+  EXPECT_TRUE(program->Window().HelpFilePath().endsWith("help/index.html"));
 }
 
 TEST_F(MainWindowTest, TaskCaptionShowsTheFileNameWithoutItsFolder) {

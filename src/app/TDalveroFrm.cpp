@@ -89,26 +89,26 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
   layout->addWidget(pages_);
   setCentralWidget(central);
 
-  struct PageSpec {
+  struct PageDefinition {
     const char* name;
     const char* caption;
     QWidget* (TDalveroFrm::*build)();
   };
-  const PageSpec specs[] = {
+  const PageDefinition pages[] = {
       {"TabSheetSetup", "Dane transformacji", &TDalveroFrm::BuildSetupPage},
       {"TabSheetDGN", "Transformacja CAD", &TDalveroFrm::BuildCadPage},
       {"TabSheetTXT", "Transformacja TXT, DXF", &TDalveroFrm::BuildFilesPage},
       {"TabSheetCalc", "Kalkulator", &TDalveroFrm::BuildCalculatorPage},
   };
-  for (const PageSpec& spec : specs) {
-    auto* sheet = new TTabSheet(pages_, spec.name, QString::fromUtf8(spec.caption));
+  for (const PageDefinition& page : pages) {
+    auto* sheet = new TTabSheet(pages_, page.name, QString::fromUtf8(page.caption));
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     // A page taller than the height kept for it scrolls.
     auto* scroll = new QScrollArea(sheet);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setWidget((this->*spec.build)());
+    scroll->setWidget((this->*page.build)());
     sheetLayout->addWidget(scroll);
   }
   BuildMenus();

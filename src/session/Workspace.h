@@ -41,6 +41,7 @@ class Workspace {
   ZmGridModel& ControlPointTable() { return table_; }
   ControlPointFit& Fit() { return fit_; }
   TransformationSession& Session() { return session_; }
+  const TransformationSession& Session() const { return session_; }
 
   // True when the catalogue lists both names (one reading); otherwise shows
   // which name it lacks.

@@ -56,10 +56,12 @@ class Workspace {
   bool Prepare(const TransformationSettings& settings);
 
   // The file list ("Lista plików") and its run with `settings`, through this
-  // workspace's dialogs; Cancellation() stops it.
+  // workspace's dialogs; `onProgress` follows each file, Cancellation() stops
+  // the run (the file being done is left as it was).
   std::vector<FileListEntry>& FileList() { return fileList_; }
   BatchOutcome RunFileList(const TransformationSettings& settings, const BatchOptions& options,
-                           const FileStatusCallback& onStatus = {});
+                           const FileStatusCallback& onStatus = {},
+                           std::function<void(const FileRunProgress&)> onProgress = {});
 
   // The request to stop the running file work (a Cancel button, Ctrl+C).
   CancellationToken& Cancellation() { return cancel_; }

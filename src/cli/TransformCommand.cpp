@@ -18,6 +18,7 @@
 #include "files/FileReplacement.h"
 #include "files/FileStreams.h"
 #include "files/TextFile.h"
+#include "session/Workspace.h"
 
 namespace fs = std::filesystem;
 
@@ -66,16 +67,16 @@ void WarnAboutPointsLeft(CliContext& context, const std::string& path, const Fil
 }
 
 // The progress line follows the bytes the file transformation reports; Ctrl+C
-// cancels the run.
+// cancels the run through the workspace's stop request.
 struct ProgressFeed {
   std::uint64_t bytesInFile = 0;
-  CancellationToken cancel;
+  CancellationToken& cancel;
   FileRunControl control;
 
-  ProgressFeed() {
-    control.onProgress = [this](const FileRunProgress& progress) { bytesInFile = progress.bytesDone; };
-    control.cancel = &cancel;
-  }
+  explicit ProgressFeed(CliContext& context)
+      : cancel(context.workspace.Cancellation()),
+        control(context.workspace.RunControl(
+            [this](const FileRunProgress& progress) { bytesInFile = progress.bytesDone; })) {}
   ProgressFeed(const ProgressFeed&) = delete;
   ProgressFeed& operator=(const ProgressFeed&) = delete;
   // A transformation that reports no progress of its own is followed by the
@@ -156,7 +157,7 @@ int TransformInPlace(CliContext& context, SelectionSession& set,
   FileProgress progress(context.err, context.errIsTerminal, total);
   ProgressDialogs dialogs(context.dialogs, progress);
   SelectionBatch batch(set, progress);
-  ProgressFeed feed;
+  ProgressFeed feed(context);
   const InterruptCancels interrupt(feed.cancel);
   const FileStatusCallback onStatus = [&](std::size_t index, FileStatus status) {
     if (status != FileStatus::Transforming) return;
@@ -221,7 +222,7 @@ int TransformToOutput(CliContext& context, SelectionSession& set, const std::str
   const bool toStandardOutput = output == kStandardStreamName;
   std::ostream& report = toStandardOutput ? context.err : context.out;
   const fs::file_status outputStatus = fs::status(output, ec);
-  ProgressFeed feed;
+  ProgressFeed feed(context);
   progress.StartFile(file, 0, feed.BytesInFile(toStandardOutput ? fs::path() : CompanionPath(output)));
   if (toStandardOutput) {
     result = TransformToStandardOutput(context, file, points, feed.control);

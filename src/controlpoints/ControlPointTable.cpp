@@ -22,7 +22,7 @@ void SetUpCalGrd(ZmGridModel& table) {
   table.ClearAll();
   std::vector<std::string> header;
   for (const auto& column : kCalGrdColumns) header.emplace_back(column.header);
-  table.SetNaglowek(header);
+  table.SetHeaderRow(header);
   table.RowCountChanging = true;
   table.RowIndexDisplay = true;
   table.RowSelectionDisplayMode = kShadowMarks;

@@ -19,9 +19,4 @@ const FitMethodInfo& MethodInfo(FitMethod method) {
   return kMethods[static_cast<size_t>(static_cast<int>(method) - kFirstFitMethod)];
 }
 
-std::optional<FitMethod> FitMethodFromKind(int kind) {
-  if (kind < kFirstFitMethod || kind > kLastFitMethod) return std::nullopt;
-  return static_cast<FitMethod>(kind);
-}
-
 }  // namespace velmora

@@ -29,7 +29,4 @@ struct FitMethodInfo {
 
 const FitMethodInfo& MethodInfo(FitMethod method);
 
-// The method of a transformation kind code 1..5; nothing for any other code.
-std::optional<FitMethod> FitMethodFromKind(int kind);
-
 }  // namespace velmora

@@ -162,9 +162,9 @@ void ZmGridModel::SetCell(int col, int row, const std::string& text) {
   if (observer_) observer_->CellsChanged(col, row, col, row);
 }
 
-std::vector<std::string> ZmGridModel::Naglowek() const { return cells_[0]; }
+std::vector<std::string> ZmGridModel::HeaderRow() const { return cells_[0]; }
 
-void ZmGridModel::SetNaglowek(const std::vector<std::string>& header) {
+void ZmGridModel::SetHeaderRow(const std::vector<std::string>& header) {
   for (int col = 0; col < colCount_; ++col) {
     std::string cell = col < static_cast<int>(header.size()) ? header[static_cast<size_t>(col)] : "";
     if (Utf8Length(cell) < kShortestCodedHeader) cell = kDefaultFormatCode + cell;

@@ -67,8 +67,8 @@ class ZmGridModel {
 
   // The header row, one entry per column: format code and caption. Entries
   // shorter than six characters get "t" and four spaces in front.
-  std::vector<std::string> Naglowek() const;
-  void SetNaglowek(const std::vector<std::string>& header);
+  std::vector<std::string> HeaderRow() const;
+  void SetHeaderRow(const std::vector<std::string>& header);
   ColumnFormat Format(int col) const;
   // Alignment of the data cells of a column (left when the header cannot be read).
   CellAlignment Alignment(int col) const;

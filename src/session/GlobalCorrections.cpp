@@ -1,14 +1,12 @@
 #include "session/GlobalCorrections.h"
 
-#include "systems/Catalogue.h"
+#include "systems/BuiltInSystems.h"
 
 namespace velmora {
 namespace {
 
-constexpr const char* k1965Marker = "1965";
-
 bool Is1965BuiltIn(const std::string& name) {
-  return name.find(k1965Marker) != std::string::npos && IsBuiltInSystem(name);
+  return Names1965System(name) && IsBuiltInSystem(name);
 }
 
 }  // namespace

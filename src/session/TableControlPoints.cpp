@@ -1,6 +1,6 @@
 #include "session/TableControlPoints.h"
 
-#include "controlpoints/FitMethod.h"
+#include "session/TransformationKind.h"
 
 namespace velmora {
 namespace {
@@ -28,7 +28,7 @@ class FrozenFit : public ControlPointTransformation {
 }  // namespace
 
 StepResult TableControlPoints::FitControlPoints(int method, bool hausbrandt) {
-  const auto fitMethod = FitMethodFromKind(method);
+  const auto fitMethod = FitMethodOfKind(method);
   if (!fitMethod) return StepResult{};
   return fit_->Fit(*table_, *fitMethod, hausbrandt);
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "controlpoints/FitMethod.h"
+
 namespace velmora {
 
 inline constexpr int kKindBetweenSystems = 0;
@@ -26,17 +28,25 @@ inline constexpr bool IsControlPointKind(int kind) {
 }
 
 struct ControlPointKind {
-  int code;                     // 1..5, also the FitMethod value
+  int code;                     // 1..5
+  FitMethod method;             // the fit of that code
   std::string_view methodName;  // METHOD of the command line
 };
 
 inline constexpr std::array<ControlPointKind, 5> kControlPointKinds{{
-    {kKindHelmert, "helmert"},
-    {kKindAffine, "affine"},
-    {kKindBisquared, "bisquared"},
-    {kKindBicubic, "bicubic"},
-    {kKindBilinear, "bilinear"},
+    {kKindHelmert, FitMethod::Helmert, "helmert"},
+    {kKindAffine, FitMethod::Affine, "affine"},
+    {kKindBisquared, FitMethod::Bisquared, "bisquared"},
+    {kKindBicubic, FitMethod::Bicubic, "bicubic"},
+    {kKindBilinear, FitMethod::Bilinear, "bilinear"},
 }};
+
+// The fit method of a kind code; nothing for code 0 or a code outside 0..5.
+inline constexpr std::optional<FitMethod> FitMethodOfKind(int code) {
+  for (const ControlPointKind& kind : kControlPointKinds)
+    if (kind.code == code) return kind.method;
+  return std::nullopt;
+}
 
 // The kind code (1..5) of a method name; nothing for an unknown name.
 inline constexpr std::optional<int> KindOfMethodName(std::string_view name) {

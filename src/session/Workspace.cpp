@@ -83,9 +83,11 @@ bool Workspace::Prepare(const TransformationSettings& settings) {
 
 BatchOutcome Workspace::RunFileList(const TransformationSettings& settings,
                                     const BatchOptions& options,
-                                    const FileStatusCallback& onStatus) {
+                                    const FileStatusCallback& onStatus,
+                                    std::function<void(const FileRunProgress&)> onProgress) {
+  cancel_.Reset();  // a stop asked for before this run does not end it
   WorkspaceBatch batch(*this, settings);
-  return RunFileBatch(fileList_, batch, *dialogs_, options, onStatus);
+  return RunFileBatch(fileList_, batch, *dialogs_, options, onStatus, RunControl(onProgress));
 }
 
 FileRunControl Workspace::RunControl(

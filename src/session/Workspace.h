@@ -41,6 +41,7 @@ class Workspace {
   ZmGridModel& ControlPointTable() { return table_; }
   ControlPointFit& Fit() { return fit_; }
   TransformationSession& Session() { return session_; }
+  const TransformationSession& Session() const { return session_; }
 
   // True when the catalogue lists both names (one reading); otherwise shows
   // which name it lacks.
@@ -55,10 +56,12 @@ class Workspace {
   bool Prepare(const TransformationSettings& settings);
 
   // The file list ("Lista plików") and its run with `settings`, through this
-  // workspace's dialogs; Cancellation() stops it.
+  // workspace's dialogs; `onProgress` follows each file, Cancellation() stops
+  // the run (the file being done is left as it was).
   std::vector<FileListEntry>& FileList() { return fileList_; }
   BatchOutcome RunFileList(const TransformationSettings& settings, const BatchOptions& options,
-                           const FileStatusCallback& onStatus = {});
+                           const FileStatusCallback& onStatus = {},
+                           std::function<void(const FileRunProgress&)> onProgress = {});
 
   // The request to stop the running file work (a Cancel button, Ctrl+C).
   CancellationToken& Cancellation() { return cancel_; }

@@ -1,6 +1,7 @@
 // velmora-cli run as a program: output, exit status and error paths.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <streambuf>
@@ -83,6 +84,26 @@ TEST(CliTool, SystemsFailsWhenTheCatalogueListsNothingUsable) {
       << run.err;
   EXPECT_NE(run.err.find(": plik nie zawiera żadnej poprawnej definicji"), std::string::npos)
       << run.err;
+}
+
+TEST(CliTool, RunsTheProgramsStartAndEndSteps) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(config, nullptr);
+  const fs::path zelmat = fs::path(config) / "Zelmat";
+  const fs::path leftover = test::WriteFile(test::MakeScratchFolder("tmp") / "old", "x");
+  const fs::path thisRun = test::WriteFile(test::MakeScratchFolder("tmp") / "new", "x");
+  test::WriteFile(zelmat / "velmora-cli.ini", "[DEBUG]\nlog=1\n[OldTmpFiles]\n1=" +
+                                                  leftover.string() + "\n[NewTmpFiles]\n1=" +
+                                                  thisRun.string() + "\n");
+  const ToolRun run = RunTool({"systems"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The debug log, switched on in the settings, records the start.
+  EXPECT_NE(test::ReadFile(zelmat / "velmora-cli.log").find("Uruchomiono program "),
+            std::string::npos);
+  // The temporary files booked by earlier runs are gone, and so are their books.
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(thisRun));
+  EXPECT_EQ(test::ReadFile(zelmat / "velmora-cli.ini").find("TmpFiles]\n1="), std::string::npos);
 }
 
 TEST(CliTool, VersionAndHelp) {

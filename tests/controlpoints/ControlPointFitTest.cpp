@@ -371,10 +371,7 @@ TEST(FitHelmert, LeavesTheProgramFitAloneAndReportsResiduals) {
   EXPECT_FALSE(FitHelmert(single).ok);
 }
 
-TEST(FitMethod, KindCodes) {
-  EXPECT_FALSE(FitMethodFromKind(0).has_value());
-  EXPECT_FALSE(FitMethodFromKind(6).has_value());
-  EXPECT_EQ(FitMethodFromKind(4), FitMethod::Bicubic);
+TEST(FitMethod, ListTextsAndTerms) {
   EXPECT_STREQ(MethodInfo(FitMethod::Bilinear).listText, "dwuliniowa (bilinear)");
   EXPECT_EQ(MethodInfo(FitMethod::Bisquared).termCount, 5);
 }

@@ -42,7 +42,7 @@ TEST(ZmGridModel, CalGrdSetUp) {
 
 TEST(ZmGridModel, ShortHeaderCellsGetTextCode) {
   ZmGridModel table(4, 2);
-  table.SetNaglowek({"Nr", "f2  cWartość", "", "Błąd"});
+  table.SetHeaderRow({"Nr", "f2  cWartość", "", "Błąd"});
   EXPECT_EQ(table.Cell(0, 0), "t    Nr");
   EXPECT_EQ(table.GetDisplayText(0, 0), "Nr");
   EXPECT_EQ(table.Alignment(1), CellAlignment::Center);
@@ -69,7 +69,7 @@ TEST(ZmGridModel, DisplayTextByFormatCode) {
   };
   for (const auto& c : cases) {
     ZmGridModel table(1, 2);
-    table.SetNaglowek({c.header});
+    table.SetHeaderRow({c.header});
     table.SetCell(0, 1, c.cell);
     EXPECT_EQ(table.GetDisplayText(0, 1), c.shown) << c.header << " " << c.cell;
   }
@@ -77,7 +77,7 @@ TEST(ZmGridModel, DisplayTextByFormatCode) {
 
 TEST(ZmGridModel, EditedCellIsNormalisedOnLeaveOnlyWithZ) {
   ZmGridModel table(2, 2);
-  table.SetNaglowek({"f2z  A", "f2   B"});
+  table.SetHeaderRow({"f2z  A", "f2   B"});
   table.SetCell(0, 1, "1,234");
   table.SetCell(1, 1, "1,234");
   table.SetLastEditedCell(0, 1);

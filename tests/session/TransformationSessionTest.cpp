@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -274,6 +275,31 @@ TEST(GlobalCorrectionsTest, OnlyForBuiltIn1965Systems) {
   for (const auto& c : cases) {
     EXPECT_EQ(GlobalCorrectionsApply(c.source, c.target), c.apply) << c.source << " " << c.target;
   }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(TransformationKindTest, OneTableJoinsCodeMethodAndName) {
+  struct Case {
+    int code;
+    std::optional<FitMethod> method;
+    const char* name;
+  } cases[] = {
+      {kKindBetweenSystems, std::nullopt, nullptr}, {kKindHelmert, FitMethod::Helmert, "helmert"},
+      {kKindBicubic, FitMethod::Bicubic, "bicubic"}, {kKindBilinear, FitMethod::Bilinear, "bilinear"},
+      {6, std::nullopt, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitMethodOfKind(c.code), c.method) << c.code;
+    if (c.name) {
+      EXPECT_EQ(KindOfMethodName(c.name), c.code) << c.name;
+    }
+  }
+  EXPECT_FALSE(KindOfMethodName("Helmert").has_value());  // names are lower case
 }
 
 }  // namespace

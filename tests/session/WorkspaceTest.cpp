@@ -218,5 +218,31 @@ TEST_F(WorkspaceTest, AFrozenTransformationKeepsItsSetUp) {
   EXPECT_NEAR(workspace_.Session().TransformPoint(5801000, 6500000).x, fitted.x + 100, 1e-6);
 }
 
+TEST(Workspaces, CancellingTheFileListLeavesTheFileAsItWas) {
+  ScriptedDialogs dialogs(DialogAnswer::Yes);
+  Workspace workspace(dialogs);
+  workspace.SystemCatalogue().UseCatalogueFile(CatalogueFile());
+  const auto folder = test::MakeScratchFolder("cancel");
+  std::string content;
+  for (int i = 0; i < 100000; ++i) content += "P" + std::to_string(i) + " 5762899.772 7500000.000\n";
+  const auto file = test::WriteFile(folder / "survey.txt", content);
+  workspace.FileList() = {FileListEntry{file, FileStatus::NotDone}};
+  workspace.Cancellation().Cancel();  // left over from an earlier run: does not count
+
+  std::uint64_t progressCalls = 0;
+  const BatchOutcome outcome = workspace.RunFileList(
+      Between("2000/7", "1992"), BatchOptions{}, {}, [&](const FileRunProgress& progress) {
+        ++progressCalls;
+        if (progress.bytesDone > 0) workspace.Cancellation().Cancel();  // Ctrl+C, Cancel
+      });
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_GT(progressCalls, 0u);
+  EXPECT_EQ(test::ReadFile(file), content);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);  // no companion left
+  EXPECT_EQ(workspace.FileList()[0].status, FileStatus::NotDone);
+}
+
 }  // namespace
 }  // namespace velmora

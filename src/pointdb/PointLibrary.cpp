@@ -19,6 +19,7 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t kPointCodeMaxBytes = 255;
+constexpr unsigned char kFirstNonAscii = 0x80;
 
 bool IsFile(const std::string& path) {
   std::error_code ec;
@@ -38,7 +39,10 @@ std::string LibraryMissingText() {
 // Library text, which may lack its terminator or be in Windows-1250, as UTF-8.
 std::string LibraryText(const char* text, std::size_t maxBytes) {
   if (text == nullptr) return {};
-  return DecodeFileText(std::string_view(text, ::strnlen(text, maxBytes)));
+  const std::string_view bytes(text, ::strnlen(text, maxBytes));
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= kFirstNonAscii) return DecodeFileText(bytes);
+  return std::string(bytes);
 }
 
 // The library, loaded for the lifetime of this object.
@@ -98,7 +102,8 @@ extern "C" void CollectPoint(const char* number, const char* code, double x, dou
   point.X = x;
   point.Y = y;
   point.H = std::isnan(h) ? kNoHeight : h;
-  point.Code = Utf8Left(LibraryText(code, kPointCodeMaxBytes), kPointCodeLength);
+  point.Code = LibraryText(code, kPointCodeMaxBytes);
+  if (point.Code.size() > kPointCodeLength) point.Code = Utf8Left(point.Code, kPointCodeLength);
   point.Number = LibraryText(number, kPointNumberMaxBytes);
   target->points.push_back(std::move(point));
 }

@@ -3,8 +3,8 @@
 // it (its formats, the points of a file). The library is loaded for each call
 // and released right afterwards.
 #include <cstddef>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "common/UserMessage.h"
 #include "pointdb/DatabasePoint.h"
@@ -37,7 +37,7 @@ PointFormatsResult ReadPointFormats(const std::string& libraryPath);
 
 struct PointLoadResult {
   StepResult step;
-  std::vector<DatabasePoint> points;  // in the order the library delivered them
+  std::deque<DatabasePoint> points;  // in the order the library delivered them
   std::size_t skipped = 0;            // points without finite X and Y
 };
 

@@ -14,9 +14,8 @@ TCoordTable::TCoordTable(LibraryLocator locateLibrary)
 std::string TCoordTable::LibraryPath() const { return locateLibrary_(); }
 
 StepResult TCoordTable::ReloadPoints() {
-  byNumber_.clear();
-  points_.clear();
-  points_.shrink_to_fit();
+  byNumber_.Clear();
+  points_ = {};
   StepResult step;
   step.ok = true;
   std::error_code ec;
@@ -25,20 +24,13 @@ StepResult TCoordTable::ReloadPoints() {
   if (library.empty()) return step;
   PointLoadResult loaded = LoadPointsThroughLibrary(library, fileName_);
   points_ = std::move(loaded.points);
-  IndexPoints();
+  byNumber_.Build(points_);
   return loaded.step;
 }
 
-void TCoordTable::IndexPoints() {
-  byNumber_.reserve(points_.size());
-  // The views point into the strings of points_, which stays unchanged until
-  // the next reload clears the index first.
-  for (std::size_t i = 0; i < points_.size(); ++i) byNumber_.try_emplace(points_[i].Number, i);
-}
-
 const DatabasePoint* TCoordTable::FindPoint(std::string_view number) const {
-  const auto found = byNumber_.find(number);
-  return found == byNumber_.end() ? nullptr : &points_[found->second];
+  const std::int64_t found = byNumber_.Find(points_, number);
+  return found < 0 ? nullptr : &points_[static_cast<std::size_t>(found)];
 }
 
 const DatabasePoint* TCoordTable::FindNearestPoint(bool onlyWithHeight, double x,

@@ -1,14 +1,14 @@
 #pragma once
 // The attached point database: its file name and all its points in memory,
 // in the order the library delivered them, with an index by number.
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "common/UserMessage.h"
 #include "pointdb/DatabasePoint.h"
+#include "pointdb/NumberIndex.h"
 
 namespace velmora {
 
@@ -35,18 +35,16 @@ class TCoordTable {
   // earlier one wins. nullptr for an empty list.
   const DatabasePoint* FindNearestPoint(bool onlyWithHeight, double x, double y) const;
 
-  const std::vector<DatabasePoint>& Points() const { return points_; }
+  const std::deque<DatabasePoint>& Points() const { return points_; }
 
   // The access library as found now (empty when there is none).
   std::string LibraryPath() const;
 
  private:
-  void IndexPoints();
-
   LibraryLocator locateLibrary_;
   std::string fileName_;
-  std::vector<DatabasePoint> points_;
-  std::unordered_map<std::string_view, std::size_t> byNumber_;  // first point per number
+  std::deque<DatabasePoint> points_;
+  NumberIndex byNumber_;
 };
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,19 @@ TEST(ShippedPointLibrary, ReadsTheControlPointTableCsv) {
   ExpectPoints(*link, {{"1", 5762899.772, 7500000.000, kNoHeight, ""},
                        {"2", 5763000.5, 7500100.000, kNoHeight, ""},
                        {"3", 461400.000, 637400.000, kNoHeight, ""}});
+}
+
+TEST(ShippedPointLibrary, ReadsTheSampleSurveyShippedWithTheProgram) {
+  const fs::path sample = fs::path(VELMORA_SOURCE_DATA) / "samples" / "survey-2000-7.txt";
+  std::ifstream in(sample);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) lines += line.empty() ? 0 : 1;
+  std::unique_ptr<TCoordTable> link;
+  ASSERT_TRUE(AttachPointDatabase(link, sample.string(), At(kShipped)));
+  EXPECT_EQ(link->Points().size(), lines - 1);  // all but the heading
+  ASSERT_NE(link->FindPoint("5001"), nullptr);
+  EXPECT_DOUBLE_EQ(link->FindPoint("5001")->Y, 7431123.924);
+  EXPECT_EQ(link->FindPoint("5001")->Code, "OSN");
 }
 
 TEST(ShippedPointLibrary, FormatsNameTextListsAndCsvAsFilterPairs) {

@@ -28,6 +28,11 @@ constexpr std::size_t kReadBlock = 1 << 16;
 bool ReadWholeFile(const char* fileName, std::string& content) {
   std::FILE* file = std::fopen(fileName, "rb");
   if (file == nullptr) return false;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) content.reserve(static_cast<std::size_t>(size));
+    std::rewind(file);
+  }
   std::array<char, kReadBlock> block;
   bool ok = true;
   while (true) {

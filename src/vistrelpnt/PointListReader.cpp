@@ -85,18 +85,24 @@ void ReadTextPoints(std::string_view content, std::string_view fieldOrder, char 
     ListPoint point;
     bool hasX = false;
     bool hasY = false;
+    std::string_view textInHeight;
     for (std::size_t i = 0; i < fieldOrder.size() && i < fields.size(); ++i) {
       switch (fieldOrder[i]) {
         case 'N': point.number = fields[i]; break;
         case 'X': hasX = ReadDecimal(fields[i], point.x); break;
         case 'Y': hasY = ReadDecimal(fields[i], point.y); break;
         case 'H':
-          if (!ReadDecimal(fields[i], point.h)) point.h = kNoHeight;
+          if (!ReadDecimal(fields[i], point.h)) {
+            point.h = kNoHeight;
+            textInHeight = fields[i];
+          }
           break;
         case 'K': point.code = fields[i]; break;
         default: break;
       }
     }
+    // A point without height may give its code in the height's place.
+    if (point.code.empty()) point.code = textInHeight;
     if (hasX && hasY) sink(point);
   });
 }

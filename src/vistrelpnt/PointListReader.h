@@ -30,7 +30,8 @@ bool ReadDecimal(std::string_view field, double& value);
 
 // Text lines: fields separated by runs of blanks, tabs, semicolons and
 // `separator`. A line whose X or Y is not a number (a heading, a comment) is
-// passed over. A missing or unreadable height is no height.
+// passed over. A missing or unreadable height is no height; a text in the
+// height's place is the code when no code follows.
 void ReadTextPoints(std::string_view content, std::string_view fieldOrder, char separator,
                     const PointSink& sink);
 

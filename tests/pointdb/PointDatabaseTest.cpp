@@ -81,7 +81,8 @@ TEST(ShippedPointLibrary, ReadsTextListsInNumberXYHeightCodeOrder) {
                        {"103", 5762920.5, 7500020.25, 212, "granica"},
                        {"104", 5762930, 7500030, kNoHeight, ""},
                        {"105", 5762940, 7500040, kNoHeight, "bez"},
-                       {"105", 1, 2, 3, "drugi"}});
+                       {"105", 1, 2, 3, "drugi"},
+                       {"106", 5762950, 7500050, kNoHeight, "znak"}});
   EXPECT_FALSE(link->Points()[4].HasHeight());
   // The first point of a number is the one found.
   ASSERT_NE(link->FindPoint("105"), nullptr);
@@ -256,7 +257,7 @@ TEST(PointLibrary, LocatedThroughTheRegistryThenBesideTheProgram) {
   TCoordTable table;
   table.SetFileName((kFixtures / "survey.txt").string());
   EXPECT_TRUE(table.ReloadPoints());
-  EXPECT_EQ(table.Points().size(), 6u);
+  EXPECT_EQ(table.Points().size(), 7u);
 
   WriteRegistryString(RegistryRoot::CurrentUser, "SoftWare\\Zelmat\\Vistrel", "path", "");
   SetProgramFilePath("");

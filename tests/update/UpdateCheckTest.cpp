@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -36,6 +37,7 @@ quint16 FreePort() {
 // Python's http.server on 127.0.0.1 serving a scratch folder, for one test.
 class UpdateServer {
  public:
+  static bool Available() { return !QStandardPaths::findExecutable("python3").isEmpty(); }
   UpdateServer() : root_(test::MakeScratchFolder("www")), port_(FreePort()) {
     server_.setProgram("python3");
     server_.setArguments({"-m", "http.server", QString::number(port_), "--bind", "127.0.0.1",
@@ -91,6 +93,7 @@ class UpdateCheck : public ::testing::Test {
 };
 
 TEST_F(UpdateCheck, VersionsAgainstTheRunningOne) {
+  if (!UpdateServer::Available()) GTEST_SKIP() << "python3 is needed for the HTTP server";
   UpdateServer server;
   struct Case {
     const char* file;
@@ -123,6 +126,7 @@ TEST_F(UpdateCheck, VersionsAgainstTheRunningOne) {
 }
 
 TEST_F(UpdateCheck, OnlyWebAddressesAreOpened) {
+  if (!UpdateServer::Available()) GTEST_SKIP() << "python3 is needed for the HTTP server";
   UpdateServer server;
   struct Case {
     const char* line2;
@@ -145,6 +149,7 @@ TEST_F(UpdateCheck, OnlyWebAddressesAreOpened) {
 }
 
 TEST_F(UpdateCheck, EnglishFileWhenTheLanguageFileIsMissingThenTheConnectionError) {
+  if (!UpdateServer::Available()) GTEST_SKIP() << "python3 is needed for the HTTP server";
   UpdateServer server;
   server.Publish("velmora1.English.upd", "1.3.8\n");
   ScriptedDialogs dialogs;

@@ -237,6 +237,22 @@ TEST(TCoordTable, FindNearestPoint) {
   EXPECT_EQ(noHeights->FindNearestPoint(false, 0, 0)->Number, "A");
 }
 
+TEST(TCoordTable, FindPointKeepsTheFirstOfEveryNumberInALargeList) {
+  constexpr int kNumbers = 5000;
+  std::string list;
+  for (int i = 0; i < 2 * kNumbers; ++i)
+    list += std::to_string(i % kNumbers) + " " + std::to_string(i) + " 0\n";
+  const auto link = Attach(list);
+  ASSERT_EQ(link->Points().size(), 2u * kNumbers);
+  for (int n = 0; n < kNumbers; ++n) {
+    const DatabasePoint* p = link->FindPoint(std::to_string(n));
+    ASSERT_NE(p, nullptr) << n;
+    ASSERT_EQ(p->X, n) << n;
+  }
+  EXPECT_EQ(link->FindPoint(std::to_string(kNumbers)), nullptr);
+  EXPECT_EQ(link->FindPoint(""), nullptr);
+}
+
 TEST(PointLibrary, LocatedThroughTheRegistryThenBesideTheProgram) {
   const auto registered = MakeScratchFolder("registered");
   const auto programFolder = MakeScratchFolder("program");

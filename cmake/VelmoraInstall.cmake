@@ -15,6 +15,11 @@ foreach(program velmora velmora-cli)
   endif()
 endforeach()
 
+# The point-database access library lies beside the program, where it is looked for.
+if(TARGET vistrelpnt)
+  install(TARGETS vistrelpnt LIBRARY DESTINATION ${velmora_home})
+endif()
+
 install(FILES data/proj.txt data/Languages.ini data/English.lng DESTINATION ${velmora_home})
 install(DIRECTORY data/help DESTINATION ${velmora_home})
 install(DIRECTORY data/samples DESTINATION ${velmora_home})

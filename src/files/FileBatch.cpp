@@ -25,7 +25,7 @@ BatchOutcome& Cancelled(BatchOutcome& outcome, UserDialogs& dialogs) {
 
 }  // namespace
 
-std::string PointsLeftLine(const BatchFileTally& file) {
+std::string PointsLeftCount(const BatchFileTally& file) {
   if (file.pointsLeft == 0) return {};
   std::string reasons;
   auto addReason = [&reasons](std::uint64_t count, const char* reason) {
@@ -35,7 +35,12 @@ std::string PointsLeftLine(const BatchFileTally& file) {
   addReason(file.pointsOutsideArea, kOutsideAreaReason);
   addReason(file.pointsPastLineLimit, kPastLineLimitReason);
   if (!reasons.empty()) reasons += ")";
-  return file.path.string() + ": " + std::to_string(file.pointsLeft) + reasons;
+  return std::to_string(file.pointsLeft) + reasons;
+}
+
+std::string PointsLeftLine(const BatchFileTally& file) {
+  if (file.pointsLeft == 0) return {};
+  return file.path.string() + ": " + PointsLeftCount(file);
 }
 
 std::string PointsLeftReport(const std::vector<BatchFileTally>& files, const char* lineBreak) {

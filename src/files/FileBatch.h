@@ -77,6 +77,10 @@ inline constexpr const char* kOutsideAreaReason = "poza obszarem układu";
 inline constexpr const char* kPastLineLimitReason = "ponad 20 par współrzędnych w wierszu";
 inline constexpr const char* kBatchCancelledMessage = "Transformacja została przerwana.";
 
+// The count of points left and why: "7 (3 poza obszarem układu, 2 ponad 20 par
+// współrzędnych w wierszu)"; the reasons only when they apply. Empty when no
+// point was left.
+std::string PointsLeftCount(const BatchFileTally& file);
 // One file's line of the points-left report: "<path>: 7 (3 poza obszarem
 // układu, 2 ponad 20 par współrzędnych w wierszu)"; the reasons only when they
 // apply. Empty when no point was left.

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/CalGrdView.h"
+#include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
 #include "app/LanguageChoice.h"
 #include "app/TAboutBox.h"
@@ -121,6 +122,8 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     RunFileList(*listTxt_, link_, dialogs_, setUp, this);
     return false;
   });
+  commands_.Set(WindowCommand::TransformClipboard,
+                [this] { return TransformClipboard(link_, dialogs_, CurrentSettings()), false; });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTcpServer>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "app/PointDatabaseCommands.h"
 #include "app/TDalveroFrm.h"
 #include "app/TPointListWindow.h"
+#include "common/Settings.h"
+#include "update/UpdateCheck.h"
 #include "controlpoints/ZmGridModel.h"
 #include "support/TestFolders.h"
 
@@ -187,6 +190,30 @@ TEST_F(PointDatabaseTest, WithoutTheDatabaseProgramThePointsAreListedSortedAndSe
     EXPECT_EQ(rows->index(r, 4).data().toString(), "OSN");
   list->Search({});
   EXPECT_EQ(static_cast<std::size_t>(rows->rowCount()), Db().Link()->Points().size());
+}
+
+// "Sprawdź aktualizacje..." runs the update check: here against a server that
+// refuses the connection.
+class UpdateCommandTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    Start(CopyOfShippedCatalogue());
+  }
+};
+
+TEST_F(UpdateCommandTest, AnUnreachableServerIsReported) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  ASSERT_TRUE(WriteSettingString(kUpdateSettingsSection, kUpdateServerKey,
+                                 "http://127.0.0.1:" + std::to_string(port) + "/")
+                  .ok);
+  Trigger("MenuItemCheckUpdates");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Nie mogę połączyć się z serwerem"), std::string::npos)
+      << boxes[0].text;
 }
 
 TEST(LibraryFilter, BecomesTheOpenDialogsFilter) {

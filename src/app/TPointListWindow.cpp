@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace velmora {
 namespace {
@@ -18,6 +19,32 @@ constexpr const char* kSearchHint = "Szukaj...";
 constexpr int kSortRole = Qt::UserRole;
 constexpr int kInitialWidth = 520;
 constexpr int kInitialHeight = 400;
+
+// Coordinates compare as numbers; point numbers too when both are numbers
+// ("9" before "10"), else as texts without regard to case.
+class PointOrder : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+    const QVariant a = left.data(kSortRole);
+    const QVariant b = right.data(kSortRole);
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double)
+      return a.toDouble() < b.toDouble();
+    const QString textA = a.toString();
+    const QString textB = b.toString();
+    bool numberA = false;
+    bool numberB = false;
+    const double valueA = textA.toDouble(&numberA);
+    const double valueB = textB.toDouble(&numberB);
+    numberA = numberA && std::isfinite(valueA);  // "nan" and "inf" are names here
+    numberB = numberB && std::isfinite(valueB);
+    if (numberA && numberB && valueA != valueB) return valueA < valueB;
+    if (numberA != numberB) return numberA;  // numbers before other names
+    return textA.compare(textB, Qt::CaseInsensitive) < 0;
+  }
+};
 
 QStandardItem* NumberItem(double value) {
   auto* item = new QStandardItem(QString::number(value, 'f', kCoordinateDecimals));
@@ -45,7 +72,7 @@ TPointListWindow::TPointListWindow(QWidget* parent) : QWidget(parent) {
   auto* model = new QStandardItemModel(0, kColumnCount, this);
   for (int c = 0; c < kColumnCount; ++c)
     model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(kColumnCaptions[c]));
-  proxy_ = new QSortFilterProxyModel(this);
+  proxy_ = new PointOrder(this);
   proxy_->setSourceModel(model);
   proxy_->setSortRole(kSortRole);
   proxy_->setFilterKeyColumn(-1);
@@ -69,8 +96,10 @@ void TPointListWindow::SetPoints(const std::deque<DatabasePoint>& points) {
   auto* model = static_cast<QStandardItemModel*>(proxy_->sourceModel());
   model->removeRows(0, model->rowCount());
   for (const DatabasePoint& p : points) {
-    QList<QStandardItem*> row{TextItem(p.Number), NumberItem(p.X), NumberItem(p.Y),
-                              p.HasHeight() ? NumberItem(p.H) : TextItem({}), TextItem(p.Code)};
+    QStandardItem* height = p.HasHeight() ? NumberItem(p.H) : new QStandardItem();
+    if (!p.HasHeight()) height->setData(kNoHeight, kSortRole);  // after every height
+    QList<QStandardItem*> row{TextItem(p.Number), NumberItem(p.X), NumberItem(p.Y), height,
+                              TextItem(p.Code)};
     model->appendRow(row);
   }
 }

@@ -171,9 +171,9 @@ TEST_F(PointDatabaseTest, WithoutTheDatabaseProgramThePointsAreListedSortedAndSe
   EXPECT_EQ(rows->index(0, 0).data().toString(), "5000") << "file order first";
   EXPECT_EQ(list->Table()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-  // Numbers sort as numbers: 1 before 5000.
+  // Point numbers sort as read: 1, 2, ... 9, 10.
   list->Table()->sortByColumn(0, Qt::AscendingOrder);
-  EXPECT_EQ(rows->index(0, 0).data().toString(), "1");
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(rows->index(r, 0).data().toString(), QString::number(r + 1));
   list->Table()->sortByColumn(1, Qt::DescendingOrder);
   double previous = rows->index(0, 1).data(Qt::UserRole).toDouble();
   for (int r = 1; r < rows->rowCount(); ++r) {

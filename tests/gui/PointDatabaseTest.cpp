@@ -69,15 +69,21 @@ class PointDatabaseTest : public GuiTest {
     chooser->open = VELMORA_SAMPLE_SURVEY;
     FromTableMenu("MenuItemAttachDb");
   }
-  // Types `text` into the table cell (col, row of the data) and leaves it for
-  // the cell on its left.
+  // Types `text` into the table cell (col, row of the data) as the user does:
+  // the cell's editor, then Tab to the next cell.
   void TypeIntoCell(int col, int row, const QString& text) {
     auto* view = Find<CalGrdView>("CalGrd");
     ASSERT_NE(view, nullptr);
     const QModelIndex cell = view->model()->index(row - 1, col);
     view->setCurrentIndex(cell);
-    view->model()->setData(cell, text, Qt::EditRole);
-    view->setCurrentIndex(view->model()->index(row - 1, col - 1));
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    if (editor == nullptr) editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_NE(view->currentIndex(), cell) << "the cell was left";
   }
   bool ShowDbEnabled() { return Find<QAction>("MenuItemShowDb")->isEnabled(); }
   bool PickDbEnabled() { return Find<QAbstractButton>("BtnPickDbPoint")->isEnabled(); }

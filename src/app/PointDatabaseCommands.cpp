@@ -11,9 +11,11 @@
 #include "app/TPointListWindow.h"
 #include "app/TopmostBand.h"
 #include "app/WindowCommands.h"
+#include "common/Language.h"
 #include "common/UserDialogs.h"
 #include "common/UserMessage.h"
 #include "controlpoints/ZmGridModel.h"
+#include "platform/ComponentTranslation.h"
 #include "pointdb/CellLookup.h"
 
 namespace velmora {
@@ -109,6 +111,7 @@ void PointDatabaseCommands::Show() {
     listWindow_->setWindowFlag(Qt::Window);
     listWindow_->setObjectName("PointListWindow");
     listWindow_->setWindowTitle(QString::fromUtf8(kPointListCaption));
+    TranslateComponents(Language(), {listWindow_});
   }
   listWindow_->SetPoints(link_->Points());
   listWindow_->show();

@@ -104,6 +104,18 @@ void TPointListWindow::SetPoints(const std::deque<DatabasePoint>& points) {
   }
 }
 
+QStringList TPointListWindow::Columns() const {
+  QStringList captions;
+  for (int c = 0; c < kColumnCount; ++c)
+    captions << proxy_->sourceModel()->headerData(c, Qt::Horizontal).toString();
+  return captions;
+}
+
+void TPointListWindow::SetColumns(const QStringList& captions) {
+  for (int c = 0; c < kColumnCount && c < captions.size(); ++c)
+    proxy_->sourceModel()->setHeaderData(c, Qt::Horizontal, captions[c]);
+}
+
 void TPointListWindow::Search(const QString& text) {
   if (search_->text() != text) search_->setText(text);
   proxy_->setFilterFixedString(text);

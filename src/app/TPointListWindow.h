@@ -1,6 +1,7 @@
 #pragma once
 // The loaded points of the attached database in a read-only table that sorts
 // by any column and shows only the rows containing the searched text.
+#include <QStringList>
 #include <QWidget>
 #include <deque>
 
@@ -14,6 +15,9 @@ namespace velmora {
 
 class TPointListWindow : public QWidget {
   Q_OBJECT
+  // The column captions, for translation.
+  Q_PROPERTY(QStringList columns READ Columns WRITE SetColumns)
+
  public:
   explicit TPointListWindow(QWidget* parent = nullptr);
 
@@ -22,6 +26,9 @@ class TPointListWindow : public QWidget {
   void Search(const QString& text);
 
   QTableView* Table() const { return table_; }
+
+  QStringList Columns() const;
+  void SetColumns(const QStringList& captions);
 
  private:
   QLineEdit* search_;

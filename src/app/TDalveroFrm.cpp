@@ -22,6 +22,7 @@
 #include "app/CalGrdView.h"
 #include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
+#include "app/PointDatabaseCommands.h"
 #include "app/LanguageChoice.h"
 #include "app/TAboutBox.h"
 #include "app/TFileListView.h"
@@ -31,6 +32,7 @@
 #include "common/Language.h"
 #include "common/Messages.h"
 #include "common/Numbers.h"
+#include "update/UpdateCheck.h"
 #include "common/ProgramIdentity.h"
 #include "common/ProgramPaths.h"
 #include "common/Settings.h"
@@ -117,6 +119,10 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
   commands_.Set(WindowCommand::ComputeParameters, [this] { return ComputeParameters(), false; });
   commands_.Set(WindowCommand::ImportCsv, [this] { return ImportCsv(), false; });
   commands_.Set(WindowCommand::ExportCsv, [this] { return ExportCsv(), false; });
+  commands_.Set(WindowCommand::CheckForUpdates, [this] { return CheckForUpdates(dialogs_), false; });
+  pointDb_ = new PointDatabaseCommands(this, this, link_.Table(), calGrd_, dialogs_,
+                                       [this]() -> FileChooser& { return *chooser_; });
+  pointDb_->Install(commands_);
   commands_.Set(WindowCommand::TransformFilesNow, [this] {
     const FileListRunSetUp setUp{[this] { return CurrentSettings(); }, MakeBackupCopies()};
     RunFileList(*listTxt_, link_, dialogs_, setUp, this);

@@ -27,6 +27,7 @@ class QWidget;
 namespace velmora {
 
 class CalGrdView;
+class PointDatabaseCommands;
 class TFileListView;
 class TValEdit;
 class UserDialogs;
@@ -87,6 +88,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   // The open and save dialogs (tests put their own in place).
   void SetFileChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
   WorkspaceLink& Link() { return link_; }
+  PointDatabaseCommands& PointDatabase() { return *pointDb_; }
 
   void LeaveTopmostBand() override;
   void RestoreTopmostBand() override;
@@ -124,6 +126,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   UserDialogs& dialogs_;
   WindowCommands commands_;
   std::unique_ptr<FileChooser> chooser_ = std::make_unique<QtFileChooser>();
+  PointDatabaseCommands* pointDb_ = nullptr;  // a child of the window
 
   QTabWidget* pages_ = nullptr;
   // Page 0.

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -15,6 +16,10 @@
 #include <set>
 
 #include "GuiFixture.h"
+#include "app/FileChooser.h"
+#include "app/PointDatabaseCommands.h"
+#include "app/TDalveroFrm.h"
+#include "app/TPointListWindow.h"
 #include "common/ProgramPaths.h"
 #include "support/TestFolders.h"
 
@@ -106,6 +111,28 @@ TEST_F(LanguageTest, EnglishLeavesNoPolishTextOnTheMainWindow) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Information");
   EXPECT_EQ(boxes[0].text, "This function is not available yet.");
+}
+
+class SurveyChooser : public FileChooser {
+ public:
+  QStringList OpenFiles(QWidget*, const QString&, bool) override {
+    return {VELMORA_SAMPLE_SURVEY};
+  }
+  QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+TEST_F(LanguageTest, ThePointListWindowIsTranslatedToo) {
+  ChooseEnglish();
+  Start(CopyOfShippedCatalogue());
+  program->Window().SetFileChooser(std::make_unique<SurveyChooser>());
+  program->Window().PointDatabase().SetLibraryLocator([] { return VELMORA_SHIPPED_POINT_LIBRARY; });
+  program->Window().PointDatabase().Attach();
+  program->Window().PointDatabase().Show();
+  TPointListWindow* list = program->Window().PointDatabase().PointListWindow();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->windowTitle(), "Coordinate database");
+  EXPECT_EQ(list->Columns(), (QStringList{"No.", "X", "Y", "H", "Code"}));
+  EXPECT_EQ(list->findChild<QLineEdit*>("EditSearch")->placeholderText(), "Search...");
 }
 
 }  // namespace

@@ -7,24 +7,11 @@
 #include "app/TFileListView.h"
 #include "app/WorkspaceLink.h"
 #include "files/FileBatch.h"
+#include "session/Workspace.h"
 
 namespace velmora {
 
 namespace {
-
-// The set-up of page 0 as the batch run asks for it.
-class ListTransformation : public BatchTransformation {
- public:
-  ListTransformation(WorkspaceLink& link, TransformationSettings settings)
-      : link_(link), settings_(std::move(settings)) {}
-  bool Prepare() override { return link_.Prepare(settings_); }
-  std::string Summary() const override { return link_.Session().Summary(); }
-  PointTransform& Points() override { return link_.Session(); }
-
- private:
-  WorkspaceLink& link_;
-  TransformationSettings settings_;
-};
 
 FileStatus StatusOf(const QString& text) {
   if (text == FileStatusText(FileStatus::Done)) return FileStatus::Done;
@@ -37,15 +24,16 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-bool RunFileList(TFileListView& list, WorkspaceLink& link, UserDialogs& dialogs,
-                 const FileListRunSetUp& setUp, QWidget* progressParent) {
-  std::vector<FileListEntry> entries;
+bool RunFileList(TFileListView& list, WorkspaceLink& link, const FileListRunSetUp& setUp,
+                 QWidget* progressParent) {
+  Workspace& workspace = link.GetWorkspace();
+  std::vector<FileListEntry>& entries = workspace.FileList();
+  entries.clear();
   for (int i = 0; i < list.Count(); ++i) {
     const QTreeWidgetItem* item = list.topLevelItem(i);
     entries.push_back({item->text(kFullPathColumn).toStdString(),
                        StatusOf(item->text(kStatusColumn))});
   }
-  ListTransformation transformation(link, setUp.settings());
   BatchOptions options;
   options.makeBackups = setUp.makeBackups;
 
@@ -61,17 +49,11 @@ bool RunFileList(TFileListView& list, WorkspaceLink& link, UserDialogs& dialogs,
   progress.setAutoClose(false);
   progress.setAutoReset(false);
   progress.reset();  // hidden until the first file starts
-  CancellationToken& cancel = link.GetWorkspace().Cancellation();
-  cancel.Reset();
+  CancellationToken& cancel = workspace.Cancellation();
   QObject::connect(&progress, &QProgressDialog::canceled, [&cancel] { cancel.Cancel(); });
 
-  const FileRunControl control = link.GetWorkspace().RunControl([&progress](const FileRunProgress& p) {
-    if (p.bytesTotal > 0)
-      progress.setValue(static_cast<int>(p.bytesDone * kProgressSteps / p.bytesTotal));
-    QApplication::processEvents();
-  });
-  const BatchOutcome outcome = RunFileBatch(
-      entries, transformation, dialogs, options,
+  const BatchOutcome outcome = workspace.RunFileList(
+      setUp.settings(), options,
       [&](std::size_t index, FileStatus status) {
         if (QTreeWidgetItem* item = list.topLevelItem(static_cast<int>(index))) {
           item->setText(kStatusColumn, QString::fromUtf8(FileStatusText(status)));
@@ -85,7 +67,11 @@ bool RunFileList(TFileListView& list, WorkspaceLink& link, UserDialogs& dialogs,
         if (status == FileStatus::Done) progress.hide();
         QApplication::processEvents();  // the list shows the status at once
       },
-      control);
+      [&progress](const FileRunProgress& p) {
+        if (p.bytesTotal > 0)
+          progress.setValue(static_cast<int>(p.bytesDone * kProgressSteps / p.bytesTotal));
+        QApplication::processEvents();
+      });
   progress.hide();
   cancel.Reset();
   return outcome.ran;

@@ -11,7 +11,6 @@ class QWidget;
 namespace velmora {
 
 class TFileListView;
-class UserDialogs;
 class WorkspaceLink;
 
 struct FileListRunSetUp {
@@ -20,7 +19,8 @@ struct FileListRunSetUp {
 };
 
 // Runs the list; returns true when the list was worked through.
-bool RunFileList(TFileListView& list, WorkspaceLink& link, UserDialogs& dialogs,
-                 const FileListRunSetUp& setUp, QWidget* progressParent);
+// Messages and questions go through the workspace's dialogs.
+bool RunFileList(TFileListView& list, WorkspaceLink& link, const FileListRunSetUp& setUp,
+                 QWidget* progressParent);
 
 }  // namespace velmora

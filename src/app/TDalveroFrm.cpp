@@ -125,7 +125,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
   pointDb_->Install(commands_);
   commands_.Set(WindowCommand::TransformFilesNow, [this] {
     const FileListRunSetUp setUp{[this] { return CurrentSettings(); }, MakeBackupCopies()};
-    RunFileList(*listTxt_, link_, dialogs_, setUp, this);
+    RunFileList(*listTxt_, link_, setUp, this);
     return false;
   });
   commands_.Set(WindowCommand::TransformClipboard,

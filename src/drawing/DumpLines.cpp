@@ -6,7 +6,11 @@ namespace velmora {
 
 DumpLines::DumpLines(std::string_view text) : rest_(text), fileEnded_(true) {}
 
-DumpLines::DumpLines(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+DumpLines::DumpLines(const std::filesystem::path& path, std::size_t chunkSize)
+    : DumpLines(std::fopen(path.c_str(), "rb"), chunkSize) {}
+
+DumpLines::DumpLines(std::FILE* file, std::size_t chunkSize)
+    : file_(file), chunkSize_(chunkSize > 0 ? chunkSize : 1) {
   opened_ = file_ != nullptr;
   fileEnded_ = !opened_;
 }
@@ -20,7 +24,7 @@ bool DumpLines::Fill() {
   // Keep the unread text at the front of the buffer, then read behind it.
   const std::size_t kept = rest_.size();
   if (kept > 0 && rest_.data() != buffer_.data()) std::memmove(buffer_.data(), rest_.data(), kept);
-  if (buffer_.size() < kept + kChunkSize) buffer_.resize(kept + kChunkSize);
+  if (buffer_.size() < kept + chunkSize_) buffer_.resize(kept + chunkSize_);
   const std::size_t got = std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
   if (got == 0) fileEnded_ = true;
   rest_ = std::string_view(buffer_.data(), kept + got);

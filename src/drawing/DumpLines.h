@@ -3,6 +3,7 @@
 // with the file. A line ends at "\n" or "\r\n"; the last line may lack one.
 // The same reading over text in memory serves tests and fuzzing.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,12 @@ class DumpLines {
 
   // Lines of `text`, which must stay alive while they are read.
   explicit DumpLines(std::string_view text);
-  // Lines of the file at `path`; Opened() is false when it cannot be read.
-  explicit DumpLines(const std::string& path);
+  // Lines of the file at `path`, read `chunkSize` bytes at a time; Opened()
+  // is false when it cannot be read.
+  // (A path, not text: a std::string matches neither constructor exactly.)
+  explicit DumpLines(const std::filesystem::path& path, std::size_t chunkSize = kChunkSize);
+  // Lines of an open stream, which is closed at the end.
+  DumpLines(std::FILE* file, std::size_t chunkSize);
   ~DumpLines();
   DumpLines(const DumpLines&) = delete;
   DumpLines& operator=(const DumpLines&) = delete;
@@ -32,6 +37,7 @@ class DumpLines {
   bool Fill();  // appends bytes from the file; false when there are none
 
   std::FILE* file_ = nullptr;
+  std::size_t chunkSize_ = kChunkSize;
   bool opened_ = true;
   std::vector<char> buffer_;
   std::string_view rest_;  // unread text: in buffer_ for a file, else the caller's

@@ -302,10 +302,12 @@ class ElementDumpReader {
 }  // namespace
 
 std::unique_ptr<CmEntities> ReadElementDump(const std::string& path) {
-  DumpLines lines(path);
+  DumpLines lines{std::filesystem::path(path)};
   if (!lines.Opened()) return nullptr;
   return ElementDumpReader(lines).ReadAll();
 }
+
+std::unique_ptr<CmEntities> ReadElementDump(DumpLines& lines) { return ElementDumpReader(lines).ReadAll(); }
 
 std::unique_ptr<CmEntities> ReadElementDumpText(std::string_view text) {
   DumpLines lines(text);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "drawing/CmEntity.h"
+#include "drawing/DumpLines.h"
 
 namespace velmora {
 
@@ -20,6 +21,9 @@ constexpr int kMaxElementNesting = 200;
 // exist, holds no element, or is malformed (a level, type, properties or
 // colour line that is not an integer, or nesting beyond kMaxElementNesting).
 std::unique_ptr<CmEntities> ReadElementDump(const std::string& path);
+
+// The same reading over dump lines from any source.
+std::unique_ptr<CmEntities> ReadElementDump(DumpLines& lines);
 
 // The same reading over dump text in memory.
 std::unique_ptr<CmEntities> ReadElementDumpText(std::string_view text);

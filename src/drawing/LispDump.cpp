@@ -353,10 +353,12 @@ std::optional<std::string> LispXDataText(std::string_view value) {
 }
 
 std::unique_ptr<CmEntities> ReadLispDump(const std::string& path) {
-  DumpLines lines(path);
+  DumpLines lines{std::filesystem::path(path)};
   if (!lines.Opened()) return nullptr;
   return LispDumpReader(lines).ReadAll();
 }
+
+std::unique_ptr<CmEntities> ReadLispDump(DumpLines& lines) { return LispDumpReader(lines).ReadAll(); }
 
 std::unique_ptr<CmEntities> ReadLispDumpText(std::string_view text) {
   DumpLines lines(text);

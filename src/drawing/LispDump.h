@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "drawing/CmEntity.h"
+#include "drawing/DumpLines.h"
 
 namespace velmora {
 
@@ -20,6 +21,9 @@ std::string BuildLispDump(int scope, std::string_view handle, std::string_view d
 // The entities of the LISP dump file at `path`; nullptr when the file does
 // not exist or holds no entity the model reads.
 std::unique_ptr<CmEntities> ReadLispDump(const std::string& path);
+
+// The same reading over dump lines from any source.
+std::unique_ptr<CmEntities> ReadLispDump(DumpLines& lines);
 
 // The same reading over dump text in memory.
 std::unique_ptr<CmEntities> ReadLispDumpText(std::string_view text);

@@ -121,6 +121,9 @@ std::optional<std::vector<InputAnswer>> ParseInputScript(const std::string& text
     if (verb == "POINT" && (rest.size() == 2 || rest.size() == 3)) {
       a.kind = InputAnswer::Kind::Point;
       a.point = {number_at(0), number_at(1), rest.size() > 2 ? number_at(2) : 0};
+    } else if (verb == "ENTITY" && rest.size() == 2) {  // the entity nearest to the click
+      a.kind = InputAnswer::Kind::Entity;
+      a.point = {number_at(0), number_at(1), 0};
     } else if (verb == "ENTITY" && (rest.size() == 3 || rest.size() == 4)) {
       a.kind = InputAnswer::Kind::Entity;
       a.handle = Upper(rest[0]);

@@ -16,7 +16,7 @@
 namespace cadsim {
 
 // One answer to an interactive request, from a script line:
-//   point X Y [Z]  |  entity HANDLE X Y [Z]  |  select HANDLE...  |  select all  |  cancel
+//   point X Y [Z]  |  entity X Y (the nearest)  |  entity HANDLE X Y [Z]  |  select HANDLE...  |  select all  |  cancel
 struct InputAnswer {
   enum class Kind { Point, Entity, Select, Cancel } kind = Kind::Cancel;
   Point3 point;

@@ -39,6 +39,21 @@ bool IsSubEntity(const Entity& e) {
 }
 
 Entity& Drawing::Add(Entity entity) {
+  GiveHandle(entity);
+  entities.push_back(std::move(entity));
+  modified = true;
+  return entities.back();
+}
+
+Entity& Drawing::InsertAt(std::size_t index, Entity entity) {
+  GiveHandle(entity);
+  index = std::min(index, entities.size());
+  entities.insert(entities.begin() + static_cast<std::ptrdiff_t>(index), std::move(entity));
+  modified = true;
+  return entities[index];
+}
+
+void Drawing::GiveHandle(Entity& entity) {
   if (entity.handle.empty()) {
     entity.handle = HexHandle(nextHandle_++);
   } else {
@@ -47,9 +62,6 @@ Entity& Drawing::Add(Entity entity) {
       nextHandle_ = static_cast<unsigned>(value) + 1;
     }
   }
-  entities.push_back(std::move(entity));
-  modified = true;
-  return entities.back();
 }
 
 int Drawing::IndexOf(const std::string& handle) const {
@@ -128,7 +140,8 @@ std::optional<Extents> Drawing::ExtentsOf(const std::string& handle) const {
       continue;
     }
     for (std::size_t k = 0; k < LocationCount(e); ++k) {
-      if (e.type == "TEXT" && k == 1 && e.hJust == 0 && e.vJust == 0) continue;
+      // A left-aligned text has no alignment point, whatever the record holds.
+      if ((e.type == "TEXT" || e.type == "ATTRIB") && k == 1 && e.hJust == 0 && e.vJust == 0) continue;
       add(e.points[k].x, e.points[k].y, e.points[k].z);
     }
     if (e.type == "IMAGE" && e.points.size() >= 3) {

@@ -65,6 +65,8 @@ class Drawing {
 
   // Appends a record and gives it a new handle when it has none.
   Entity& Add(Entity entity);
+  // Inserts a record before position `index` (a sub-record after its parent).
+  Entity& InsertAt(std::size_t index, Entity entity);
   Entity* Find(const std::string& handle);
   int IndexOf(const std::string& handle) const;  // -1 when missing
   // The main entities (model space items), in order.
@@ -82,6 +84,7 @@ class Drawing {
 
  private:
   std::vector<int> FamilyOf(int index) const;  // the record and its sub-records
+  void GiveHandle(Entity& entity);
   unsigned nextHandle_ = 0x100;
 };
 

@@ -98,17 +98,17 @@ class Reader : public DL_CreationAdapter {
     FillText(e, d);
     e.name = d.tag;
     std::vector<Entity>& list = Target();
-    Entity& insert = list[lastInsert_];
-    insert.hasAttributes = true;
+    list[lastInsert_].hasAttributes = true;
     // Keep ATTRIB records and their SEQEND right after the INSERT.
-    int end = lastInsert_ + 1;
-    while (end < static_cast<int>(list.size()) && list[end].type == "ATTRIB") ++end;
-    if (end < static_cast<int>(list.size()) && list[end].type == "SEQEND") {
-      list.insert(list.begin() + end, std::move(e));
+    std::size_t end = static_cast<std::size_t>(lastInsert_) + 1;
+    while (end < list.size() && list[end].type == "ATTRIB") ++end;
+    const bool closed = end < list.size() && list[end].type == "SEQEND";
+    if (inBlock_) {
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(end), std::move(e));
+      if (!closed) list.insert(list.begin() + static_cast<std::ptrdiff_t>(end) + 1, Start("SEQEND"));
     } else {
-      list.insert(list.begin() + end, std::move(e));
-      Entity seqend = Start("SEQEND");
-      list.insert(list.begin() + end + 1, std::move(seqend));
+      drawing.InsertAt(end, std::move(e));
+      if (!closed) drawing.InsertAt(end + 1, Start("SEQEND"));
     }
   }
   void addImage(const DL_ImageData& d) override {
@@ -124,11 +124,13 @@ class Reader : public DL_CreationAdapter {
       if (e.type == "IMAGE" && e.name == d.ref) e.name = d.file;
     }
   }
+  // dxflib reports an entity's extended data before the entity itself.
   void addXDataApp(const std::string& appId) override {
-    if (Entity* e = LastEntity()) e->xdataApp = appId;
+    xdataApp_ = appId;
+    xdataTexts_.clear();
   }
   void addXDataString(int code, const std::string& value) override {
-    if (Entity* e = LastEntity(); e && code == 1000) e->xdataTexts.push_back(value);
+    if (code == 1000) xdataTexts_.push_back(value);
   }
 
  private:
@@ -153,6 +155,10 @@ class Reader : public DL_CreationAdapter {
     e.color = a.getColor();
     const std::string lt = a.getLinetype();
     e.linetype = lt == "BYLAYER" ? "" : lt;
+    e.xdataApp = std::move(xdataApp_);
+    e.xdataTexts = std::move(xdataTexts_);
+    xdataApp_.clear();
+    xdataTexts_.clear();
     return e;
   }
   std::vector<Entity>& Target() {
@@ -164,15 +170,13 @@ class Reader : public DL_CreationAdapter {
     if (inBlock_) drawing.blocks.back().entities.push_back(std::move(e));
     else drawing.Add(std::move(e));
   }
-  Entity* LastEntity() {
-    std::vector<Entity>& list = Target();
-    return list.empty() || skipping_ ? nullptr : &list.back();
-  }
 
   bool inBlock_ = false;
   bool skipping_ = false;
   bool polyline_ = false;
   int lastInsert_ = -1;
+  std::string xdataApp_;
+  std::vector<std::string> xdataTexts_;
 };
 
 DL_Attributes AttributesOf(const Entity& e) {

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include <filesystem>
+#include <functional>
 
 #include "GuiFixture.h"
 #include "app/FileChooser.h"
@@ -214,26 +215,46 @@ TEST_F(TaskFileTest, AFileThatIsNoTaskChangesNothing) {
 }
 
 TEST_F(TaskFileTest, ASavedTaskRunByTheCommandLineGivesWhatStartGives) {
-  SetUpControlPoints();
-  const auto task = folder / "run.tra";
-  SaveAs(task);
-  const std::string survey = "P1 1200.000 2300.000 10.5\r\nP2\t1400,25\t2100,5\r\nx 1 2\r\n";
-  const auto byCli = WriteFile(MakeScratchFolder("cli") / "survey.txt", survey);
-  const auto byWindow = WriteFile(MakeScratchFolder("window") / "survey.txt", survey);
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::string survey;
+  };
+  const Case cases[] = {
+      {"points", [this] { SetUpControlPoints(); },
+       "P1 1200.000 2300.000 10.5\r\nP2\t1400,25\t2100,5\r\nx 1 2\r\n"},
+      {"systems",
+       [this] {
+         ClickRadio("RadioButtonTtProj");
+         Choose("ComboBoxProj1", "2000/7");
+         Choose("ComboBoxProj2", "1992");
+       },
+       "1 5762899.772 7500000.000 215.3\n2 5762000,5 7501000,25\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    const auto task = folder / (std::string(c.name) + ".tra");
+    SaveAs(task);
+    const auto byCli = WriteFile(MakeScratchFolder("cli") / "survey.txt", c.survey);
+    const auto byWindow = WriteFile(MakeScratchFolder("window") / "survey.txt", c.survey);
 
-  QProcess cli;
-  cli.start(VELMORA_CLI_EXECUTABLE, {"--catalogue", QString::fromStdString(catalogue.string()),
-                                     "transform", "--task", QString::fromStdString(task.string()),
-                                     QString::fromStdString(byCli.string())});
-  ASSERT_TRUE(cli.waitForFinished(60000));
-  EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    QProcess cli;
+    cli.start(VELMORA_CLI_EXECUTABLE, {"--catalogue", QString::fromStdString(catalogue.string()),
+                                       "transform", "--task", QString::fromStdString(task.string()),
+                                       QString::fromStdString(byCli.string())});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 
-  ShowPage(kPageFiles);
-  Window().DropFiles({QString::fromStdString(byWindow.string())});
-  answers = {QMessageBox::Yes};
-  Click("BtnTransformTXTNow");
-  EXPECT_NE(ReadFile(byWindow), survey);
-  EXPECT_EQ(ReadFile(byCli), ReadFile(byWindow));
+    ShowPage(kPageFiles);
+    if (Find<QAbstractButton>("BtnClearFilesTXT")->isEnabled()) Click("BtnClearFilesTXT");
+    Window().DropFiles({QString::fromStdString(byWindow.string())});
+    answers = {QMessageBox::Yes};
+    Click("BtnTransformTXTNow");
+    EXPECT_NE(ReadFile(byWindow), c.survey);
+    EXPECT_EQ(ReadFile(byCli), ReadFile(byWindow));
+    ShowPage(kPageSetup);
+  }
 }
 
 }  // namespace

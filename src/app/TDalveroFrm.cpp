@@ -120,6 +120,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
   commands_.Set(WindowCommand::ImportCsv, [this] { return ImportCsv(), false; });
   commands_.Set(WindowCommand::ExportCsv, [this] { return ExportCsv(), false; });
   commands_.Set(WindowCommand::CheckForUpdates, [this] { return CheckForUpdates(dialogs_), false; });
+  InstallTaskCommands();
   pointDb_ = new PointDatabaseCommands(this, this, link_.Table(), calGrd_, dialogs_,
                                        [this]() -> FileChooser& { return *chooser_; });
   pointDb_->Install(commands_);

@@ -4,6 +4,7 @@
 // transformation session and the file list. Each program's main() makes one
 // and hands it on by reference; two workspaces share nothing, so a process may
 // hold several side by side.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ class Workspace {
   // Replaces the control-point table's rows by a CSV export (the first line a
   // header, as "Import CSV..."); shows why it cannot.
   bool LoadControlPoints(const std::string& csvFile);
+
+  // Opens a task file as the main window does: the control-point table takes
+  // the stored table and `settings` the stored set-up. In the between-systems
+  // mode both stored systems must be listed in the catalogue (the warning
+  // names those that are not; `catalogueReady`, when given, is asked first
+  // and ends the load when false). Shows why the task cannot be used.
+  bool LoadTask(const std::string& taskFile, TransformationSettings& settings,
+                const std::function<bool()>& catalogueReady = {});
 
   // PrepareTransformation of the session; "Korekty globalne" only counts where
   // it applies, as on the main window.

@@ -26,7 +26,7 @@ class QWidget;
 
 namespace velmora {
 
-class CalGrdView;
+class TZmGrid;
 class PointDatabaseCommands;
 class TFileListView;
 class TValEdit;
@@ -144,7 +144,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   QComboBox* transMet_ = nullptr;
   QCheckBox* hausbrandt_ = nullptr;
   QToolButton* moreOptions_ = nullptr;
-  CalGrdView* calGrd_ = nullptr;
+  TZmGrid* calGrd_ = nullptr;
   QMenu* tableMenu_ = nullptr;
   // Page 1.
   QRadioButton* radioSingleDgn_ = nullptr;

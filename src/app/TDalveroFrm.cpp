@@ -19,7 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/CalGrdView.h"
+#include "app/TZmGrid.h"
 #include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
 #include "app/PointDatabaseCommands.h"

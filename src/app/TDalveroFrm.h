@@ -27,8 +27,8 @@ class QWidget;
 
 namespace velmora {
 
-class CalGrdView;
 struct StoredControl;
+class TZmGrid;
 class PointDatabaseCommands;
 class TFileListView;
 class TValEdit;
@@ -157,7 +157,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   QComboBox* transMet_ = nullptr;
   QCheckBox* hausbrandt_ = nullptr;
   QToolButton* moreOptions_ = nullptr;
-  CalGrdView* calGrd_ = nullptr;
+  TZmGrid* calGrd_ = nullptr;
   QMenu* tableMenu_ = nullptr;
   // Page 1.
   QRadioButton* radioSingleDgn_ = nullptr;

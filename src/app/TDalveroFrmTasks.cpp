@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <filesystem>
 
-#include "app/CalGrdView.h"
+#include "app/TZmGrid.h"
 #include "app/ControlState.h"
 #include "app/TDalveroFrm.h"
 #include "app/WorkspaceLink.h"

@@ -27,8 +27,8 @@ class QWidget;
 
 namespace velmora {
 
-struct StoredControl;
 class TZmGrid;
+struct StoredControl;
 class PointDatabaseCommands;
 class TFileListView;
 class TValEdit;
@@ -73,6 +73,10 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
 
   // Offers each path to the list of the active page (pages 1 and 2 only).
   void DropFiles(const QStringList& paths);
+
+  // "Rozpoznaj układ": the source system from the first listed text or DXF
+  // file (the drawing is not offered while there is no CAD link).
+  void RecognizeSystem();
 
   // "Przelicz".
   void Calculate();

@@ -132,6 +132,11 @@ BatchOutcome Workspace::RunFileList(const TransformationSettings& settings,
   return RunFileBatch(fileList_, batch, *dialogs_, options, onStatus, RunControl(onProgress));
 }
 
+bool Workspace::ConfirmFileListRun(const TransformationSettings& settings) {
+  WorkspaceBatch batch(*this, settings);
+  return ConfirmFileBatch(fileList_, batch, *dialogs_);
+}
+
 FileRunControl Workspace::RunControl(
     std::function<void(const FileRunProgress&)> onProgress) const {
   FileRunControl control;

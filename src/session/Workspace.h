@@ -72,6 +72,12 @@ class Workspace {
                            const FileStatusCallback& onStatus = {},
                            std::function<void(const FileRunProgress&)> onProgress = {});
 
+  // The questions of a run of the file list with `settings` (it prepares
+  // first): true when the files are to be transformed. A front end then works
+  // the list through with a frozen copy of the session (TransformFileBatch)
+  // and closes with ReportFileBatch.
+  bool ConfirmFileListRun(const TransformationSettings& settings);
+
   // The request to stop the running file work (a Cancel button, Ctrl+C).
   CancellationToken& Cancellation() { return cancel_; }
   // A run control that stops on Cancellation() and reports to `onProgress`.

@@ -28,6 +28,7 @@ namespace velmora {
 
 class TZmGrid;
 class PointDatabaseCommands;
+class TResidualPlotFrm;
 class TFileListView;
 class TValEdit;
 class UserDialogs;
@@ -119,6 +120,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void AddFiles(TFileListView* list, const QString& filter, bool textAndDxfOnly);
   void ReportSettingFailure(bool ok, const std::string& message);
   void ComputeParameters();
+  void ShowResidualPlot();
   void ImportCsv();
   void ExportCsv();
 
@@ -142,6 +144,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   QToolButton* moreOptions_ = nullptr;
   TZmGrid* calGrd_ = nullptr;
   QMenu* tableMenu_ = nullptr;
+  TResidualPlotFrm* residualPlot_ = nullptr;  // made at the first fit
   // Page 1.
   QRadioButton* radioSingleDgn_ = nullptr;
   QRadioButton* radioMultipleDgn_ = nullptr;

@@ -22,6 +22,7 @@ constexpr std::array kMessages = {
     MessageDefault{"CalcMsg2", "Nie można przetransformować punktu %s."},
     MessageDefault{"CsvMsg1", "Nie można odczytać pliku CSV: %s"},
     MessageDefault{"CsvMsg2", "Nie można zapisać pliku CSV: %s"},
+    MessageDefault{"PlotMsg1", "Nie można zapisać obrazu: %s"},
     // Coordinate systems.
     MessageDefault{"ProjectionsMsg1",
                    "Czy jesteś pewien, że chcesz przywrócić domyślne ustawienia układów?"},

@@ -87,13 +87,17 @@ BENCHMARK(BM_Fit30000)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
-// Scrolls the view a page at a time over the whole table and paints each page.
-void BM_ScrollRedraw30000(benchmark::State& state) {
+void StartApplication() {
   static int argc = 1;
   static char name[] = "ZmGridBench";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication application(argc, argv);
+}
+
+// Scrolls the view a page at a time over the whole table and paints each page.
+void BM_ScrollRedraw30000(benchmark::State& state) {
+  StartApplication();
   ZmGridModel table = LoadedTable();
   velmora::TZmGrid grid(table);
   grid.resize(700, 400);
@@ -110,6 +114,24 @@ void BM_ScrollRedraw30000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (pages + 1));  // redraws
 }
 BENCHMARK(BM_ScrollRedraw30000)->Unit(benchmark::kMillisecond);
+
+// "Usuń zaznaczone" on the shown table with every other row marked.
+void BM_DeleteMarked30000(benchmark::State& state) {
+  StartApplication();
+  const ZmGridModel loaded = LoadedTable();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ZmGridModel table = loaded;
+    for (int row = 1; row < table.RowCount(); row += 2) table.MarkRow(row);
+    velmora::TZmGrid grid(table);
+    grid.show();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    grid.DeleteMarkedRows();
+    if (table.RowCount() != kRows / 2 + 1) state.SkipWithError("rows left");
+  }
+}
+BENCHMARK(BM_DeleteMarked30000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/TResidualPlot.h"
 #include "app/TZmGrid.h"
 #include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
@@ -402,7 +403,19 @@ void TDalveroFrm::AddFiles(TFileListView* list, const QString& filter, bool text
 void TDalveroFrm::ComputeParameters() {
   if (!link_.Prepare(CurrentSettings())) return;
   stale_ = false;
+  ShowResidualPlot();
   dialogs_.ShowInformation(link_.Session().Summary());
+}
+
+void TDalveroFrm::ShowResidualPlot() {
+  if (residualPlot_ == nullptr) {
+    residualPlot_ = new TResidualPlotFrm(this, dialogs_, [this]() -> FileChooser& { return *chooser_; });
+    residualPlot_->resize(residualPlot_->sizeHint());
+    residualPlot_->move(frameGeometry().topRight());
+  }
+  residualPlot_->Plot()->SetPoints(ResidualsOf(link_.GetWorkspace().Fit().Points()));
+  residualPlot_->show();
+  residualPlot_->raise();
 }
 
 void TDalveroFrm::ImportCsv() {

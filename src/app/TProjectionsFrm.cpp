@@ -214,6 +214,11 @@ void TProjectionsFrm::RestoreDefaults() {
 }
 
 void TProjectionsFrm::Accept() {
+  // Changes made meanwhile in a text editor are replaced only when the user says so.
+  if (editing_.ChangedOnDisk() &&
+      dialogs_.AskYesNo(ReplaceAll(TranslateMessage("ProjectionsMsg7"), "%s", editing_.FilePath()),
+                        {}, MessageIcon::Warning) != DialogAnswer::Yes)
+    return;
   const StepResult saved = editing_.Save();
   ShowMessages(dialogs_, saved.messages);
   if (!saved) return;  // the edits stay in the dialog

@@ -46,6 +46,9 @@ constexpr std::array kMessages = {
     MessageDefault{"ProjectionsMsg5",
                    "Nie można przywrócić domyślnych ustawień układów w pliku: %s"},
     MessageDefault{"ProjectionsMsg6", "Nie można otworzyć pliku %s w edytorze tekstu."},
+    MessageDefault{"ProjectionsMsg7",
+                   "Plik %s został zmieniony w innym programie. Czy zastąpić te zmiany "
+                   "ustawieniami z tego okna?"},
     // Update check.
     MessageDefault{"updmsg1", "Masz zainstalowaną najnowszą wersję programu."},
     MessageDefault{"updmsg2", "Używasz najnowszej, jeszcze niepublikowanej wersji!"},

@@ -1,5 +1,6 @@
 #include "session/SystemsEditing.h"
 
+#include "common/FileHelpers.h"
 #include "common/Messages.h"
 #include "common/Numbers.h"
 
@@ -15,11 +16,13 @@ void AddKeyed(StepResult& result, const char* key, const std::string& data) {
 StepResult SystemsEditing::Read() {
   StepResult result;
   path_ = catalogue_.CatalogueFilePath();
+  const std::optional<std::string> bytes = ReadFileBytes(path_);
   std::optional<ProjectionsList> list = ProjectionsList::ReadFile(path_);
-  if (!list) {
+  if (!bytes || !list) {
     AddKeyed(result, "ProjectionsMsg3", path_);
     return result;
   }
+  read_ = *bytes;
   list_ = std::move(*list);
   list_.Fill();
   result.ok = true;
@@ -50,8 +53,15 @@ StepResult SystemsEditing::Save() {
     AddKeyed(result, "ProjectionsMsg4", path_);
     return result;
   }
+  read_ = list_.FileText();
   result.ok = true;
   return result;
+}
+
+bool SystemsEditing::ChangedOnDisk() const {
+  if (path_.empty()) return false;
+  const std::optional<std::string> bytes = ReadFileBytes(path_);
+  return !bytes || *bytes != read_;
 }
 
 }  // namespace velmora

@@ -24,6 +24,9 @@ class SystemsEditing {
   StepResult RestoreDefaults();
   // Writes the lines to the file; "ProjectionsMsg4" when it failed.
   StepResult Save();
+  // The file no longer holds what was read (edited in a text editor, say):
+  // saving would replace those changes.
+  bool ChangedOnDisk() const;
 
   // The file edited (empty until opened).
   const std::string& FilePath() const { return path_; }
@@ -35,6 +38,7 @@ class SystemsEditing {
 
   Catalogue& catalogue_;
   std::string path_;
+  std::string read_;  // the file's content as read or last written
   ProjectionsList list_;
 };
 

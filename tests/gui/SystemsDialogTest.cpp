@@ -218,15 +218,25 @@ TEST_F(SystemsDialogTest, ContextMenuSwitchesAllEditsTheFileAndRestoresDefaults)
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Nie można otworzyć pliku " + editing_->FilePath() + " w edytorze tekstu.");
 
+  // Changed in the editor meanwhile: "OK" asks before replacing that; "Nie" keeps both.
+  const std::string edited = "Edytor 0 0 1 1 0 \"+proj=longlat +ellps=GRS80\"\n";
+  WriteFile(editing_->FilePath(), edited);
+  answers = {QMessageBox::No};
+  QTest::mouseClick(ok, Qt::LeftButton);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].text.find("został zmieniony w innym programie"), std::string::npos);
+  EXPECT_TRUE(dialog_->isVisible());
+  EXPECT_EQ(UserCatalogue(), edited);
+
   // "Nie" keeps the edits; "Tak" puts back the catalogue installed with the program.
   answers = {QMessageBox::No, QMessageBox::Yes};
   In<QAction>(list, "MenuItemRestoreDefaults")->trigger();
   EXPECT_EQ(list->count(), 4);
-  EXPECT_EQ(UserCatalogue(), kCatalogue);
+  EXPECT_EQ(UserCatalogue(), edited);
   In<QAction>(list, "MenuItemRestoreDefaults")->trigger();
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[1].caption, "?");
-  EXPECT_EQ(boxes[1].text, "Czy jesteś pewien, że chcesz przywrócić domyślne ustawienia układów?");
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[2].caption, "?");
+  EXPECT_EQ(boxes[2].text, "Czy jesteś pewien, że chcesz przywrócić domyślne ustawienia układów?");
   EXPECT_EQ(UserCatalogue(), ReadFile(fs::path(VELMORA_SOURCE_DATA) / "proj.txt"));
   EXPECT_GT(list->count(), 17);
   EXPECT_EQ(list->item(0)->text().toStdString(), "2000/5 (EPSG:2176)");

@@ -64,7 +64,11 @@ TEST_F(SystemsEditingTest, EditsTheUsersCopyAndRestoresTheInstalledOne) {
   SystemsEditing again(catalogue);
   ASSERT_TRUE(again.Open());
   EXPECT_EQ(again.List().Entry(0).text, "B (EPSG:2180)");
+  EXPECT_FALSE(again.ChangedOnDisk());
+  test::WriteFile(UserFile(), "Edytor 1 2 3 4 0 d\n");  // meanwhile, in a text editor
+  EXPECT_TRUE(again.ChangedOnDisk());
   ASSERT_TRUE(again.RestoreDefaults());
+  EXPECT_FALSE(again.ChangedOnDisk());
   EXPECT_EQ(again.List().Entry(0).text, "A");
   EXPECT_EQ(test::ReadFile(UserFile()), test::ReadFile(shipped_));
   EXPECT_TRUE(dialogs_.Shown().empty());

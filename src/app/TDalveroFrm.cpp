@@ -27,6 +27,7 @@
 #include "app/LanguageChoice.h"
 #include "app/TAboutBox.h"
 #include "app/TFileListView.h"
+#include "app/TProjectionsFrm.h"
 #include "app/TTabSheet.h"
 #include "app/TValEdit.h"
 #include "app/WorkspaceLink.h"
@@ -130,6 +131,9 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     const FileListRunSetUp setUp{[this] { return CurrentSettings(); }, MakeBackupCopies()};
     RunFileList(*listTxt_, link_, setUp, this);
     return false;
+  });
+  commands_.Set(WindowCommand::ManageSystems, [this] {
+    return ShowSystemsDialog(link_.GetWorkspace().SystemCatalogue(), dialogs_, this);
   });
   commands_.Set(WindowCommand::RecognizeSystem, [this] { return RecognizeSystem(), false; });
   commands_.Set(WindowCommand::TransformClipboard,

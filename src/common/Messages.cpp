@@ -42,6 +42,14 @@ constexpr std::array kMessages = {
                    "została prawidłowo zainstalowana."},
     MessageDefault{"ProjectionsMsg3",
                    "Nie można odczytać pliku definicji układów współrzędnych: %s"},
+    MessageDefault{"ProjectionsMsg4",
+                   "Nie można zapisać pliku definicji układów współrzędnych: %s"},
+    MessageDefault{"ProjectionsMsg5",
+                   "Nie można przywrócić domyślnych ustawień układów w pliku: %s"},
+    MessageDefault{"ProjectionsMsg6", "Nie można otworzyć pliku %s w edytorze tekstu."},
+    MessageDefault{"ProjectionsMsg7",
+                   "Plik %s został zmieniony w innym programie. Czy zastąpić te zmiany "
+                   "ustawieniami z tego okna?"},
     // Update check.
     MessageDefault{"updmsg1", "Masz zainstalowaną najnowszą wersję programu."},
     MessageDefault{"updmsg2", "Używasz najnowszej, jeszcze niepublikowanej wersji!"},

@@ -32,6 +32,7 @@ constexpr int kOptionsField = 8;
 constexpr int kListedFieldCount = kDefinitionField;
 
 constexpr char kDisabledMark = '#';
+constexpr char kNoteMark = ';';
 
 // The fields of one line up to the options (later fields are never needed).
 // fields.size() is the field count as long as it is below kOptionsField + 1.
@@ -260,6 +261,8 @@ std::vector<CatalogueWarning> CatalogueSnapshot::Warnings() const {
       continue;
     }
     if (line.fields.size() < kListedFieldCount) {
+      // A short line beginning with ";" is a note, as the systems dialog reads it.
+      if (line.text.starts_with(kNoteMark)) continue;
       at(number, TooFewFieldsText(name, line.fields.size()));
       continue;
     }
@@ -353,9 +356,14 @@ CatalogueCopyResult Catalogue::EnsureUserCatalogueCopy(bool restoreDefaults) {
       SameFolder(folder_, userFolder) && fileName_ == kCatalogueFileName;
   fs::path origin;
   if (inUserFolder) {
-    const std::string common = CommonCatalogueFolder();
-    if (common.empty()) return CatalogueCopyResult::NoOrigin;
-    origin = fs::path(common) / kCatalogueFileName;
+    // The machine-wide copy, else the one installed with the program: an
+    // installation that has no machine-wide copy can still restore.
+    const std::vector<std::string> candidates = CandidateFolders();
+    for (auto folder = candidates.begin() + 1; folder != candidates.end(); ++folder) {
+      if (folder->empty()) continue;
+      origin = fs::path(*folder) / kCatalogueFileName;
+      if (IsCatalogueFile(origin)) break;
+    }
   } else {
     origin = CatalogueFilePath();
   }

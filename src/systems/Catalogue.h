@@ -166,7 +166,8 @@ class Catalogue {
 
   // Puts the catalogue the user edits into the user's own folder and uses it:
   // copies the catalogue in use (or, when that already is the user's, the
-  // machine-wide one) there when the user has none yet or `restoreDefaults`.
+  // machine-wide one, else the one beside the program) there when the user
+  // has none yet or `restoreDefaults`.
   // The user's file is replaced only by a complete copy.
   CatalogueCopyResult EnsureUserCatalogueCopy(bool restoreDefaults);
 

@@ -113,6 +113,27 @@ TEST_F(LanguageTest, EnglishLeavesNoPolishTextOnTheMainWindow) {
   EXPECT_EQ(boxes[0].text, "This function is not available yet.");
 }
 
+TEST_F(LanguageTest, TheSystemsDialogIsTranslatedToo) {
+  ChooseEnglish();
+  Start(CopyOfShippedCatalogue());
+  std::string title;
+  std::multimap<std::string, std::string> texts;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    title = dialog->windowTitle().toStdString();
+    texts = WindowTexts(*dialog);
+    dialog->close();
+  });
+  Trigger("MenuItemManageSystems");
+  EXPECT_EQ(title, "Coordinate systems management");
+  EXPECT_EQ(texts.count("MenuItemRestoreDefaults"), 1u);
+  for (const auto& [name, text] : texts) {
+    EXPECT_FALSE(HasPolishLetter(text)) << name << ": " << text;
+    EXPECT_NE(text, "Anuluj") << name;
+  }
+}
+
 class SurveyChooser : public FileChooser {
  public:
   QStringList OpenFiles(QWidget*, const QString&, bool) override {

@@ -283,8 +283,14 @@ TEST_F(CatalogueFolders, UserCopyIsMadeFromTheCatalogueInUse) {
   EXPECT_EQ(catalogue.CatalogueFolder(), UserFolder().string());
   EXPECT_EQ(test::ReadFile(UserFolder() / "proj.txt"), "Shipped 1 2 3 4 0 def\n");
 
-  // In the user's folder the origin is the machine-wide copy; without one
-  // nothing is copied, restoring or not.
+  // In the user's folder the origin is the machine-wide copy, else the one
+  // beside the program; without either nothing is copied, restoring or not.
+  PutCatalogue(UserFolder(), "Edited 1 2 3 4 0 def\n");
+  EXPECT_EQ(catalogue.EnsureUserCatalogueCopy(false), CatalogueCopyResult::AlreadyThere);
+  EXPECT_EQ(catalogue.ListSystemNames(), std::vector<std::string>{"Edited"});
+  EXPECT_EQ(catalogue.EnsureUserCatalogueCopy(true), CatalogueCopyResult::Copied);
+  EXPECT_EQ(catalogue.ListSystemNames(), std::vector<std::string>{"Shipped"});
+  fs::remove(ProgramFolderPath() / "proj.txt");
   PutCatalogue(UserFolder(), "Edited 1 2 3 4 0 def\n");
   EXPECT_EQ(catalogue.EnsureUserCatalogueCopy(false), CatalogueCopyResult::NoOrigin);
   EXPECT_EQ(catalogue.EnsureUserCatalogueCopy(true), CatalogueCopyResult::NoOrigin);

@@ -33,7 +33,7 @@ TEST(CatalogueWarnings, EachFaultNamesItsFileAndLine) {
   };
   for (const Case& c : cases) {
     const CatalogueSnapshot snapshot = Snapshot("# comment\n" + std::string(kGood) + "\n" + c.line +
-                                                "\n#disabled 1\n\n");
+                                                "\n#disabled 1\n; a note\n\n");
     const std::vector<CatalogueWarning> warnings = snapshot.Warnings();
     ASSERT_EQ(warnings.size(), 1u) << c.what;
     EXPECT_EQ(warnings[0].line, 3) << c.what;

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev hyperfine
   xdg-utils
-  xvfb xauth fonts-dejavu-core dpkg-dev
+  xvfb xauth fonts-dejavu-core dpkg-dev xdotool
   python3
 )
 # Only for the comparison benchmarks and fuzzing (scripts/install-deps.sh --bench).

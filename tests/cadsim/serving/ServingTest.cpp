@@ -39,15 +39,15 @@ class Simulator : public ::testing::Test {
       process.waitForFinished(5000);
     }
   }
-  void Start(const QStringList& extra) {
+  void Start(const QStringList& extra, const QString& platform = QStringLiteral("12")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELMORA_CADSIM), QStringList{QStringLiteral("--platform"), QStringLiteral("12")} + extra);
+    process.start(QStringLiteral(VELMORA_CADSIM), QStringList{QStringLiteral("--platform"), platform} + extra);
     ASSERT_TRUE(process.waitForStarted(5000));
   }
-  bool WaitForSocket(int ms = 10000) {
-    const QString path = velmora::cadlink::SocketPath(SocketKind::Ole, kProgId);
+  bool WaitForSocket(int ms = 10000, const QString& progId = kProgId) {
+    const QString path = velmora::cadlink::SocketPath(SocketKind::Ole, progId);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -133,6 +133,24 @@ TEST_F(Simulator, UtilityPicksAnswerFromTheScript) {
   EXPECT_EQ(p[0].ToDouble(), 5600001.5);
   EXPECT_EQ(p[1].ToDouble(), 7500002.25);
   EXPECT_EQ(link.Call(utility, QStringLiteral("GetPoint")).error, LinkError::Failed);  // Escape
+}
+
+TEST_F(Simulator, MicroStationHasADesignFileOnlyWithADrawing) {
+  const QString progId = QStringLiteral("MicroStationDGN.Application");
+  for (const bool withDrawing : {false, true}) {
+    Start(withDrawing ? QStringList{QStringLiteral("--drawing"), kSample} : QStringList{}, QStringLiteral("2"));
+    ASSERT_TRUE(WaitForSocket(10000, progId));
+    LinkConnection link;
+    ASSERT_TRUE(link.Open(SocketKind::Ole, progId, QStringLiteral("test")).ok());
+    EXPECT_EQ(link.Get(ObjectRef::Application(), QStringLiteral("HasActiveDesignFile")).value.ToBool(), withDrawing);
+    EXPECT_TRUE(link.Get(ObjectRef::Application(), QStringLiteral("ActiveDesignFile")).ok());
+    const ObjectRef queue = Ref(link.Get(ObjectRef::Application(), QStringLiteral("CadInputQueue")));
+    EXPECT_TRUE(link.Call(queue, QStringLiteral("SendKeyIn"), {QStringLiteral("(setq k 1)")}).ok());
+    link.Close();
+    process.kill();
+    process.waitForFinished(5000);
+    QFile::remove(velmora::cadlink::SocketPath(SocketKind::Ole, progId));  // left by the kill
+  }
 }
 
 TEST_F(Simulator, BusyAnswersBusyForTheGivenTimeThenServes) {

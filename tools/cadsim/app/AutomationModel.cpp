@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <cmath>
 
 namespace cadsim {
@@ -15,6 +16,10 @@ using velmora::cadlink::SameName;
 using velmora::cadlink::ServedObject;
 using velmora::cadlink::Variant;
 using velmora::cadlink::VariantList;
+
+void TypeLater(CadSession& session, std::string keys) {
+  QTimer::singleShot(0, [&session, keys = std::move(keys)] { session.Type(keys); });
+}
 
 bool Is(const QString& name, const char* member) { return SameName(name, QLatin1String(member)); }
 
@@ -316,8 +321,10 @@ class SimDocument : public SimObject {
   LinkResult DoCall(const QString& name, const VariantList& args) override {
     CadSession& s = c_.session;
     if (Is(name, "SendCommand")) {
+      // Typed after the reply, as the command may wait for a click (a pick
+      // routine) while the caller waits for its answer file.
       if (args.size() != 1) return BadArgs();
-      s.Type(args[0].ToString().toStdString());
+      TypeLater(s, args[0].ToString().toStdString());
       return LinkResult::Value();
     }
     if (Is(name, "EvaluateLispExpression")) {
@@ -368,6 +375,28 @@ class SimDocument : public SimObject {
   }
 };
 
+// MicroStation's key-in queue (CadInputQueue) and MbeDgnInfo: key-ins go to the
+// command line as typed text; BASIC macros run by "MACRO" are not simulated.
+class SimKeyins : public SimObject {
+ public:
+  using SimObject::SimObject;
+
+ protected:
+  LinkResult DoGet(const QString& name, const VariantList&) override {
+    if (Is(name, "dgnFileName")) return LinkResult::Value(QString::fromStdString(c_.session.Document().path));
+    return NoMember();
+  }
+  LinkResult DoCall(const QString& name, const VariantList& args) override {
+    if (Is(name, "SendKeyIn") || Is(name, "SendCommand")) {
+      if (args.isEmpty()) return BadArgs();
+      c_.session.Type(args[0].ToString().toStdString() + "\r");
+      return LinkResult::Value();
+    }
+    if (Is(name, "StartDefaultCommand")) return LinkResult::Value();
+    return NoMember();
+  }
+};
+
 LinkResult OpenInto(SimContext& c, const QString& path);
 
 class SimDocuments : public SimObject {
@@ -412,8 +441,18 @@ class SimApplication : public SimObject {
     if (Is(name, "FullName")) return LinkResult::Value(QCoreApplication::applicationFilePath());
     if (Is(name, "Path")) return LinkResult::Value(QCoreApplication::applicationDirPath());
     if (Is(name, "Visible")) return LinkResult::Value(true);
-    if (Is(name, "ActiveDocument")) return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_)));
+    if (Is(name, "ActiveDocument") || (Is(name, "ActiveDrawing") && p.code == 31) ||
+        (Is(name, "ActiveDesignFile") && (p.code == 1 || p.code == 2))) {
+      return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_)));
+    }
     if (Is(name, "Documents")) return LinkResult::Value(Reference(std::make_shared<SimDocuments>(c_)));
+    if (Is(name, "ProgramVersion") && p.code == 41) return LinkResult::Value(QString::fromStdString(p.version));
+    if (p.code == 1 || p.code == 2) {
+      if (Is(name, "HasActiveDesignFile")) return LinkResult::Value(!c_.session.Document().path.empty());
+      if (Is(name, "CadInputQueue") || Is(name, "MbeDgnInfo") || Is(name, "CommandState")) {
+        return LinkResult::Value(Reference(std::make_shared<SimKeyins>(c_)));
+      }
+    }
     return NoMember();
   }
   LinkResult DoCall(const QString& name, const VariantList& args) override {
@@ -433,6 +472,14 @@ class SimApplication : public SimObject {
     } else if (Is(name, "RunMacro")) {
       if (args.size() != 1) return BadArgs();
       if (!s.RunLinkMacro(args[0].ToString().toStdString())) return Failed(QStringLiteral("Macro not found."));
+    } else if ((Is(name, "MbeSendCommand") && c_.platform.code == 1) ||
+               (Is(name, "RunCommand") && c_.platform.code == 21)) {
+      if (args.size() != 1) return BadArgs();
+      s.Type(args[0].ToString().toStdString() + (c_.platform.code == 1 ? "\r" : ""));
+    } else if (Is(name, "OpenDesignFile") && (c_.platform.code == 1 || c_.platform.code == 2)) {
+      if (args.isEmpty()) return BadArgs();
+      std::string error;
+      if (!s.OpenDrawing(args[0].ToString().toStdString(), &error)) return Failed(QString::fromStdString(error));
     } else if (Is(name, "LoadDVB") || Is(name, "UnloadDVB")) {
     } else if (Is(name, "Quit")) {
       if (c_.quit) c_.quit();
@@ -458,12 +505,16 @@ std::shared_ptr<ServedObject> SimProgram::Application() {
   return std::make_shared<SimApplication>(context_);
 }
 
-void SimProgram::Execute(const QString&, const QString& text, bool, ExecuteReply reply) {
+void SimProgram::Execute(const QString&, const QString& text, bool wait, ExecuteReply reply) {
   if (context_.Busy()) {
     reply(LinkResult::Error(LinkError::Busy, QStringLiteral("The program is busy.")));
     return;
   }
-  context_.session.Type(text.toStdString());
+  if (wait) {
+    context_.session.Type(text.toStdString());
+  } else {
+    TypeLater(context_.session, text.toStdString());
+  }
   reply(LinkResult::Value());
 }
 

@@ -154,13 +154,14 @@ TEST_F(Simulator, MicroStationHasADesignFileOnlyWithADrawing) {
 }
 
 TEST_F(Simulator, BusyAnswersBusyForTheGivenTimeThenServes) {
-  Start({QStringLiteral("--behave"), QStringLiteral("busy=1.5")});
+  Start({QStringLiteral("--behave"), QStringLiteral("busy=1.5,fail=FullName")});
   ASSERT_TRUE(WaitForSocket());
   LinkConnection link;
   ASSERT_TRUE(link.Open(SocketKind::Ole, kProgId, QStringLiteral("test")).ok());  // hello is answered
   EXPECT_EQ(link.Get(ObjectRef::Application(), QStringLiteral("Name")).error, LinkError::Busy);
   QThread::msleep(1700);
   EXPECT_TRUE(link.Get(ObjectRef::Application(), QStringLiteral("Name")).ok());
+  EXPECT_EQ(link.Get(ObjectRef::Application(), QStringLiteral("fullname")).error, LinkError::Failed);
 }
 
 TEST_F(Simulator, NoAnswerAcceptsButNeverReplies) {

@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev hyperfine
   xdg-utils
   xvfb xauth fonts-dejavu-core dpkg-dev xdotool
+  libxcb1-dev libxcb-xtest0-dev
   python3
 )
 # Only for the comparison benchmarks and fuzzing (scripts/install-deps.sh --bench).

@@ -64,7 +64,7 @@ struct LinkServer::Peer {
       id = QStringLiteral("o%1").arg(nextRef++);
       objects.insert(id, ref.object);
     }
-    return ObjectRef{id, nullptr};
+    return ObjectRef{id, nullptr, 0};
   }
 
   // Served form of a value: references become their objects; false on an
@@ -86,7 +86,7 @@ struct LinkServer::Peer {
     }
     auto object = Resolve(value.ToObject().id, program);
     if (!object) return false;
-    out = ObjectRef{value.ToObject().id, object};
+    out = ObjectRef{value.ToObject().id, object, 0};
     return true;
   }
 

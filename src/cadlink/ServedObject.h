@@ -25,7 +25,7 @@ class ServedObject {
 
 // A reference to a served object, to return from a member.
 inline Variant Reference(std::shared_ptr<ServedObject> object) {
-  return ObjectRef{QString(), std::move(object)};
+  return ObjectRef{QString(), std::move(object), 0};
 }
 
 // What one socket serves.

@@ -95,7 +95,7 @@ std::optional<Variant> Variant::FromJson(const QJsonValue& json) {
       const QJsonObject object = json.toObject();
       const QJsonValue ref = object.value(QStringLiteral("ref"));
       if (object.size() != 1 || !ref.isString()) return std::nullopt;
-      return Variant(ObjectRef{ref.toString(), nullptr});
+      return Variant(ObjectRef{ref.toString(), nullptr, 0});
     }
   }
   return std::nullopt;

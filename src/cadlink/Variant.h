@@ -14,14 +14,16 @@ namespace velmora::cadlink {
 class ServedObject;
 
 // A reference to an object. On the client `id` names it on its connection
-// ("app" is the application object); on the serving side `object` holds it and
-// the server gives it an id when it travels.
+// ("app" is the application object) and `link` tells an Automation which of its
+// connections that is; on the serving side `object` holds it and the server
+// gives it an id when it travels.
 struct ObjectRef {
   QString id;
   std::shared_ptr<ServedObject> object;
-  static ObjectRef Application() { return {QStringLiteral("app"), nullptr}; }
+  int link = 0;
+  static ObjectRef Application() { return {QStringLiteral("app"), nullptr, 0}; }
   bool operator==(const ObjectRef& other) const {
-    return id == other.id && object == other.object;
+    return id == other.id && object == other.object && link == other.link;
   }
 };
 

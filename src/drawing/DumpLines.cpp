@@ -36,7 +36,8 @@ bool DumpLines::AtEnd() { return rest_.empty() && !Fill(); }
 bool DumpLines::Next(std::string_view& line) {
   std::size_t scanned = 0;
   for (;;) {
-    const void* found = std::memchr(rest_.data() + scanned, '\n', rest_.size() - scanned);
+    const void* found =
+        scanned < rest_.size() ? std::memchr(rest_.data() + scanned, '\n', rest_.size() - scanned) : nullptr;
     if (found) {
       const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - rest_.data());
       line = rest_.substr(0, end);

@@ -1,6 +1,7 @@
 #include "drawing/DumpValues.h"
 
 #include <charconv>
+#include <cstddef>
 #include <limits>
 
 #include "common/Numbers.h"
@@ -8,6 +9,8 @@
 
 namespace velmora {
 namespace {
+
+constexpr std::size_t kSafeDigits = 18;  // 10^18 - 1 < 2^63
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -27,12 +30,20 @@ std::string_view TrimDumpValue(std::string_view text) {
 
 std::optional<std::int64_t> ParseDumpInteger(std::string_view text) {
   text = TrimDumpValue(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // Every dump line of a group code or a level is read here: digits are
+  // summed directly; 18 of them cannot overflow.
+  if (text.empty() || text.size() > kSafeDigits) return std::nullopt;
   std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
 }
 
 std::optional<std::int32_t> ParseDumpInt32(std::string_view text) {

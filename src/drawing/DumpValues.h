@@ -11,8 +11,8 @@ namespace velmora {
 // Without leading and trailing blanks, tabs and control characters.
 std::string_view TrimDumpValue(std::string_view text);
 
-// A whole (trimmed) line that is an integer with an optional sign; nullopt for
-// anything else, an out-of-range value included.
+// A whole (trimmed) line that is an integer with an optional sign and at most
+// 18 digits; nullopt for anything else.
 std::optional<std::int64_t> ParseDumpInteger(std::string_view text);
 // As ParseDumpInteger, limited to 32 bits.
 std::optional<std::int32_t> ParseDumpInt32(std::string_view text);

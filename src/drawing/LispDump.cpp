@@ -96,6 +96,27 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// A group code line as an integer, kNotANumber when it is not one. Codes are
+// short: the plain form is read directly, anything else the general way.
+int GroupCode(std::string_view line) {
+  constexpr std::size_t kPlainDigits = 6;
+  const bool negative = !line.empty() && line.front() == '-';
+  std::string_view digits = negative ? line.substr(1) : line;
+  if (!digits.empty() && digits.size() <= kPlainDigits) {
+    int value = 0;
+    bool plain = true;
+    for (char c : digits) {
+      if (c < '0' || c > '9') {
+        plain = false;
+        break;
+      }
+      value = value * 10 + (c - '0');
+    }
+    if (plain) return negative ? -value : value;
+  }
+  return ParseDumpInt32(line).value_or(kNotANumber);
+}
+
 class LispDumpReader {
  public:
   explicit LispDumpReader(DumpLines& lines) : lines_(lines) {}
@@ -120,8 +141,7 @@ class LispDumpReader {
   bool NextPair(int& code, std::string_view& value) {
     std::string_view codeLine;
     if (!lines_.Next(codeLine)) return false;
-    const auto number = ParseDumpInt32(codeLine);
-    code = number ? *number : kNotANumber;
+    code = GroupCode(codeLine);
     value = TrimDumpValue(lines_.NextOrEmpty());
     return true;
   }
@@ -141,7 +161,12 @@ class LispDumpReader {
     t.type = type;
     std::unique_ptr<CmEntity> attribute;
     switch (type) {
-      case LispType::Line:
+      case LispType::Line: {
+        auto line = std::make_unique<CmPolylineEntity>();
+        line->Vertices.reserve(2);
+        t.entity = Append(std::move(line));
+        break;
+      }
       case LispType::Mline: t.entity = Append(std::make_unique<CmPolylineEntity>()); break;
       case LispType::Polyline:
       case LispType::Lwpolyline: t.entity = Append(std::make_unique<CmPolyarcEntity>()); break;

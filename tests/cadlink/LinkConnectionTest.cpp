@@ -100,7 +100,7 @@ TEST_F(LinkConnectionTest, ErrorsArriveWithTheirCodesAndKeepTheConnection) {
       {link.Get(app, "Item", {"x"}), LinkError::BadArgs, nullptr},
       {link.Call(app, "Fail"), LinkError::Failed, "Nie można."},
       {link.Call(app, "Throw"), LinkError::Failed, "thrown"},
-      {link.Get(ObjectRef{"o99", nullptr}, "Name"), LinkError::BadRef, nullptr},
+      {link.Get(ObjectRef{"o99", nullptr, 0}, "Name"), LinkError::BadRef, nullptr},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.result.error, c.code) << c.result.message.toStdString();

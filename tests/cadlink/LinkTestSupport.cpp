@@ -48,6 +48,13 @@ LinkResult FakeApplication::Get(const QString& member, const VariantList& args) 
     if (args.size() != 1 || !args[0].IsNumber()) return LinkResult::Error(LinkError::BadArgs);
     return LinkResult::Value(args[0].ToInteger() * 10);
   }
+  if (SameName(member, "Patient")) {
+    if (busyLeft > 0) {
+      --busyLeft;
+      return LinkResult::Error(LinkError::Busy, "The program is busy.");
+    }
+    return LinkResult::Value("ready");
+  }
   if (SameName(member, "Busy")) return LinkResult::Error(LinkError::Busy, "The program is busy.");
   return ServedObject::Get(member, args);
 }

@@ -36,6 +36,7 @@ class FakeApplication : public ServedObject {
   LinkResult Set(const QString& name, const Variant& value, const VariantList& args) override;
   LinkResult Call(const QString& name, const VariantList& args) override;
   QString caption = QStringLiteral("Fake CAD");
+  int busyLeft = 0;  // "Patient" answers busy this many times first
   std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
 };
 

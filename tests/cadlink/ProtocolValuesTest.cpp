@@ -31,7 +31,7 @@ TEST(Variant, SurvivesTheWireWithKindAndFullPrecision) {
       Variant(-1e-300),
       Variant("zażółć \"gęślą\" \\ jaźń\n"),
       PointVariant(7500100.25, 5600200.5, 0),
-      Variant(VariantList{Variant(ObjectRef{"o7", nullptr}), VariantList{1, "a"}, Variant()}),
+      Variant(VariantList{Variant(ObjectRef{"o7", nullptr, 0}), VariantList{1, "a"}, Variant()}),
   };
   for (const Variant& value : values) {
     const Variant back = Travel(value);

@@ -36,10 +36,11 @@ struct Fixture {
   Fixture() {
     qputenv("XDG_RUNTIME_DIR", folder.path().toLocal8Bit());
     EnsureSocketFolder();
+    path = SocketPath(SocketKind::Ole, "Bench.Application");
     server = std::make_unique<ServerThread>(std::make_shared<Program>(), path, "Bench.Application");
   }
   QTemporaryDir folder;
-  QString path = SocketPath(SocketKind::Ole, "Bench.Application");
+  QString path;
   std::unique_ptr<ServerThread> server;
 };
 
@@ -58,7 +59,7 @@ void PropertyRead(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(link.Get(ObjectRef::Application(), "Caption"));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(PropertyRead);
+BENCHMARK(PropertyRead)->UseRealTime();
 
 void PointArrayCall(benchmark::State& state) {
   LinkConnection link;
@@ -69,17 +70,17 @@ void PointArrayCall(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(link.Call(ObjectRef::Application(), "Echo", points));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(PointArrayCall)->Arg(1)->Arg(1000);
+BENCHMARK(PointArrayCall)->Arg(1)->Arg(1000)->UseRealTime();
 
 void ConnectAndHello(benchmark::State& state) {
   const QString path = Shared().path;
   for (auto _ : state) {
     LinkConnection link;
-    benchmark::DoNotOptimize(link.Open(path, "bench"));
+    if (!link.Open(path, "bench").ok()) state.SkipWithError("no server");
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(ConnectAndHello);
+BENCHMARK(ConnectAndHello)->UseRealTime();
 
 }  // namespace
 

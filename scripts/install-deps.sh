@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libproj-dev proj-data proj-bin
+  libdxflib-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev hyperfine
   xdg-utils

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <memory>
+#include <vector>
 
 #include "app/FileChooser.h"
 #include "app/TopmostBand.h"
@@ -26,7 +27,8 @@ class QWidget;
 
 namespace velmora {
 
-class CalGrdView;
+class TZmGrid;
+struct StoredControl;
 class PointDatabaseCommands;
 class TFileListView;
 class TValEdit;
@@ -61,8 +63,20 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void SetTaskCaption(const std::string& fileName);
   const std::string& TaskFileName() const { return taskFileName_; }
 
+  // Task files: the set-up of pages 0 and 1 with the systems chosen.
+  bool SaveTask(const std::string& fileName);
+  bool LoadTask(const std::string& fileName);
+  // Whether the stored controls equal the file (the systems are not compared).
+  bool TaskMatchesFile(const std::string& fileName);
+  // The unsaved-task question; false: the caller must not go on.
+  bool ConfirmTaskSaved();
+
   // Offers each path to the list of the active page (pages 1 and 2 only).
   void DropFiles(const QStringList& paths);
+
+  // "Rozpoznaj układ": the source system from the first listed text or DXF
+  // file (the drawing is not offered while there is no CAD link).
+  void RecognizeSystem();
 
   // "Przelicz".
   void Calculate();
@@ -97,6 +111,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildMenus();
@@ -119,6 +134,12 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void AddFiles(TFileListView* list, const QString& filter, bool textAndDxfOnly);
   void ReportSettingFailure(bool ok, const std::string& message);
   void ComputeParameters();
+  std::vector<StoredControl> TaskControls();
+  std::string TaskTemplatePath() const;
+  void InstallTaskCommands();
+  // The save dialog for a task; empty when cancelled.
+  std::string ChooseTaskFileToSave();
+  bool SaveTaskAs();
   void ImportCsv();
   void ExportCsv();
 
@@ -140,7 +161,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   QComboBox* transMet_ = nullptr;
   QCheckBox* hausbrandt_ = nullptr;
   QToolButton* moreOptions_ = nullptr;
-  CalGrdView* calGrd_ = nullptr;
+  TZmGrid* calGrd_ = nullptr;
   QMenu* tableMenu_ = nullptr;
   // Page 1.
   QRadioButton* radioSingleDgn_ = nullptr;

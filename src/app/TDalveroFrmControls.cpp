@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/CalGrdView.h"
+#include "app/TZmGrid.h"
 #include "app/TDalveroFrm.h"
 #include "app/TFileListView.h"
 #include "app/TItemsComboBox.h"
@@ -148,7 +148,7 @@ QWidget* TDalveroFrm::BuildSetupPage() {
   hausbrandt_ = Named(new QCheckBox(Text("Poprawki Hausbrandta"), bar), "CheckBoxHausbrandt");
   barLayout->addWidget(hausbrandt_);
   cp->addWidget(bar);
-  calGrd_ = new CalGrdView(link_.Table(), panelCp_);
+  calGrd_ = new TZmGrid(link_.Table(), panelCp_);
   cp->addWidget(calGrd_, 1);
   layout->addWidget(panelCp_, 1);
   tableMenu_ = BuildTableMenu();

@@ -279,14 +279,16 @@ void ZmGridModel::RemoveRowsAt(int at, int count) {
 
 void ZmGridModel::ClearRow() { EmptyRow(row_); }
 
+// Without RowCountChanging the row count stays: deleting only empties the row.
 void ZmGridModel::DeleteRow() {
   EmptyRow(row_);
-  if (RowCount() < 3) return;
+  if (!RowCountChanging || RowCount() < 3) return;
   RemoveRowsAt(row_, 1);
   if (OnDelRow) OnDelRow();
 }
 
 void ZmGridModel::InsertRow() {
+  if (!RowCountChanging) return;
   InsertRowsAt(row_, 1);
   if (OnInsRow) OnInsRow();
 }
@@ -346,12 +348,12 @@ bool ZmGridModel::ImportCsv(const std::filesystem::path& fileName, bool headerIn
 
 bool ZmGridModel::ImportCsvText(const std::string& text, bool headerIntoRow0, bool replace) {
   const std::vector<std::string> lines = SplitLines(text);
-  if (lines.empty()) return true;
-  const char separator = lines[0].find('\t') != std::string::npos ? '\t' : kCsvSeparator;
+  const char separator =
+      !lines.empty() && lines[0].find('\t') != std::string::npos ? '\t' : kCsvSeparator;
 
   int row = 1;
   size_t firstLine = 1;
-  if (headerIntoRow0) {
+  if (headerIntoRow0 && !lines.empty()) {
     row = 0;
     firstLine = 0;
     SetColCount(static_cast<int>(SplitCsvLine(lines[0], separator, RowIndexDisplay).size()));

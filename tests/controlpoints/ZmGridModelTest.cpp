@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,24 @@ TEST(ZmGridModel, DeleteRow) {
   EXPECT_EQ(deletions, 1);
 }
 
+TEST(ZmGridModel, FixedRowCountKeepsTheRowsOnInsertAndDelete) {
+  ZmGridModel table = NumberedTable(3);
+  table.RowCountChanging = false;
+  int events = 0;
+  table.OnDelRow = [&] { ++events; };
+  table.OnInsRow = [&] { ++events; };
+  table.SetRow(2);
+  table.InsertRow();
+  EXPECT_EQ(RowText(table, 2), "P2||||||||");
+  table.MarkRow(2);
+  table.DeleteRow();  // only empties the row
+  EXPECT_EQ(table.RowCount(), 4);
+  EXPECT_TRUE(table.IsRowEmpty(2));
+  EXPECT_FALSE(table.IsMarked(2));
+  EXPECT_EQ(RowText(table, 3), "P3||||||||");
+  EXPECT_EQ(events, 0);
+}
+
 TEST(ZmGridModel, DeleteMarkedRows) {
   ZmGridModel all = NumberedTable(5);
   all.MarkAll();
@@ -225,6 +244,7 @@ TEST(ZmGridModel, CsvImportCases) {
       {"empty lines skipped", "h\n\n1\n\n2\n", {"1||||||||", "2||||||||"}},
       {"fields beyond the last column", "h\n1;2;3;4;5;6;7;8;9;10;11\n", {"1|2|3|4|5|6|7|8|9"}},
       {"header only", "Numer;Xp\n", {"||||||||"}},
+      {"empty file", "", {"||||||||"}},
   };
   for (const auto& c : cases) {
     ZmGridModel table = NumberedTable(3);
@@ -237,6 +257,21 @@ TEST(ZmGridModel, CsvImportCases) {
     EXPECT_EQ(table.MarkedCount(), 0) << c.name;
     EXPECT_EQ(table.GetDisplayText(2, 0), "Xp") << c.name;  // the header stays
   }
+}
+
+TEST(ZmGridModel, CsvImportOfBinaryGarbageKeepsTheTableWhole) {
+  std::string garbage;
+  std::mt19937 random(13);
+  for (int i = 0; i < 5000; ++i) garbage += static_cast<char>(random() % 256);
+  const auto file = test::WriteFile(test::MakeScratchFolder("garbage") / "garbage.csv", garbage);
+  ZmGridModel table = NumberedTable(3);
+  EXPECT_TRUE(table.ImportCsv(file, false, true));
+  EXPECT_GE(table.RowCount(), 2);
+  EXPECT_EQ(table.ColCount(), kCalGrdColumnCount);
+  EXPECT_EQ(table.GetDisplayText(kColXp, 0), "Xp");
+  for (int row = 1; row < table.RowCount(); ++row)
+    for (int col = 0; col < table.ColCount(); ++col) (void)table.GetDisplayText(col, row);
+  EXPECT_NE(table.ExportCsvText(true, false), "");
 }
 
 TEST(ZmGridModel, CsvImportGrowsByFortyAndTrims) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
-#include "app/CalGrdView.h"
+#include "app/TZmGrid.h"
 #include "app/FileChooser.h"
 #include "app/PointDatabaseCommands.h"
 #include "app/TDalveroFrm.h"
@@ -72,7 +72,7 @@ class PointDatabaseTest : public GuiTest {
   // Types `text` into the table cell (col, row of the data) as the user does:
   // the cell's editor, then Tab to the next cell.
   void TypeIntoCell(int col, int row, const QString& text) {
-    auto* view = Find<CalGrdView>("CalGrd");
+    auto* view = Find<TZmGrid>("CalGrd");
     ASSERT_NE(view, nullptr);
     const QModelIndex cell = view->model()->index(row - 1, col);
     view->setCurrentIndex(cell);

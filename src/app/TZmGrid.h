@@ -8,11 +8,11 @@
 
 namespace velmora {
 
-class CalGrdItemModel : public QAbstractTableModel, private ZmGridObserver {
+class TZmGridItemModel : public QAbstractTableModel, private ZmGridObserver {
   Q_OBJECT
  public:
-  explicit CalGrdItemModel(ZmGridModel& grid, QObject* parent = nullptr);
-  ~CalGrdItemModel() override;
+  explicit TZmGridItemModel(ZmGridModel& grid, QObject* parent = nullptr);
+  ~TZmGridItemModel() override;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,21 +34,21 @@ class CalGrdItemModel : public QAbstractTableModel, private ZmGridObserver {
   ZmGridModel& grid_;
 };
 
-class CalGrdView : public QTableView {
+class TZmGrid : public QTableView {
   Q_OBJECT
   // The column captions (without their format codes), for translation.
   Q_PROPERTY(QStringList columns READ Columns WRITE SetColumns)
 
  public:
-  CalGrdView(ZmGridModel& grid, QWidget* parent = nullptr);
-  CalGrdItemModel* Model() const { return model_; }
+  TZmGrid(ZmGridModel& grid, QWidget* parent = nullptr);
+  TZmGridItemModel* Model() const { return model_; }
 
   QStringList Columns() const;
   void SetColumns(const QStringList& captions);
 
  private:
   ZmGridModel& grid_;
-  CalGrdItemModel* model_;
+  TZmGridItemModel* model_;
 };
 
 }  // namespace velmora

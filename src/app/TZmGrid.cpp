@@ -1,4 +1,4 @@
-#include "app/CalGrdView.h"
+#include "app/TZmGrid.h"
 
 #include <QBrush>
 #include <QHeaderView>
@@ -8,22 +8,22 @@
 
 namespace velmora {
 
-CalGrdItemModel::CalGrdItemModel(ZmGridModel& grid, QObject* parent)
+TZmGridItemModel::TZmGridItemModel(ZmGridModel& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid) {
   grid_.SetObserver(this);
 }
 
-CalGrdItemModel::~CalGrdItemModel() { grid_.SetObserver(nullptr); }
+TZmGridItemModel::~TZmGridItemModel() { grid_.SetObserver(nullptr); }
 
-int CalGrdItemModel::rowCount(const QModelIndex& parent) const {
+int TZmGridItemModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : std::max(0, grid_.RowCount() - 1);
 }
 
-int CalGrdItemModel::columnCount(const QModelIndex& parent) const {
+int TZmGridItemModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : grid_.ColCount();
 }
 
-QVariant CalGrdItemModel::data(const QModelIndex& index, int role) const {
+QVariant TZmGridItemModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int row = index.row() + 1;
   switch (role) {
@@ -43,49 +43,49 @@ QVariant CalGrdItemModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-bool CalGrdItemModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool TZmGridItemModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
   grid_.SetCell(index.column(), index.row() + 1, value.toString().toStdString());
   grid_.SetLastEditedCell(index.column(), index.row() + 1);
   return true;
 }
 
-QVariant CalGrdItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TZmGridItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal)
     return QString::fromStdString(grid_.GetDisplayText(section, 0));
   return {};
 }
 
-Qt::ItemFlags CalGrdItemModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags TZmGridItemModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = QAbstractTableModel::flags(index);
   if (index.column() != kColRowNumber) f |= Qt::ItemIsEditable;
   return f;
 }
 
-void CalGrdItemModel::BeginInsertRows(int first, int last) {
+void TZmGridItemModel::BeginInsertRows(int first, int last) {
   beginInsertRows({}, std::max(0, first - 1), std::max(0, last - 1));
 }
 
-void CalGrdItemModel::BeginRemoveRows(int first, int last) {
+void TZmGridItemModel::BeginRemoveRows(int first, int last) {
   beginRemoveRows({}, std::max(0, first - 1), std::max(0, last - 1));
 }
 
-void CalGrdItemModel::CellsChanged(int firstCol, int firstRow, int lastCol, int lastRow) {
+void TZmGridItemModel::CellsChanged(int firstCol, int firstRow, int lastCol, int lastRow) {
   if (firstRow == 0) emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
   const int top = std::max(0, firstRow - 1);
   const int bottom = std::max(0, lastRow - 1);
   if (rowCount() > 0) emit dataChanged(index(top, firstCol), index(bottom, lastCol));
 }
 
-void CalGrdItemModel::MarksChanged(int firstRow, int lastRow) {
+void TZmGridItemModel::MarksChanged(int firstRow, int lastRow) {
   if (rowCount() == 0) return;
   emit dataChanged(index(std::max(0, firstRow - 1), 0),
                    index(std::max(0, lastRow - 1), columnCount() - 1));
 }
 
-CalGrdView::CalGrdView(ZmGridModel& grid, QWidget* parent)
-    : QTableView(parent), grid_(grid), model_(new CalGrdItemModel(grid, this)) {
+TZmGrid::TZmGrid(ZmGridModel& grid, QWidget* parent)
+    : QTableView(parent), grid_(grid), model_(new TZmGridItemModel(grid, this)) {
   setObjectName("CalGrd");
   setModel(model_);
   verticalHeader()->hide();
@@ -93,14 +93,14 @@ CalGrdView::CalGrdView(ZmGridModel& grid, QWidget* parent)
   for (int c = 0; c < kCalGrdColumnCount; ++c) setColumnWidth(c, kCalGrdColumns[c].width);
 }
 
-QStringList CalGrdView::Columns() const {
+QStringList TZmGrid::Columns() const {
   QStringList captions;
   for (int c = 0; c < grid_.ColCount(); ++c)
     captions << QString::fromStdString(grid_.GetDisplayText(c, 0));
   return captions;
 }
 
-void CalGrdView::SetColumns(const QStringList& captions) {
+void TZmGrid::SetColumns(const QStringList& captions) {
   for (int c = 0; c < captions.size() && c < grid_.ColCount(); ++c) {
     const std::string code = grid_.Cell(c, 0).substr(0, kFormatCodeLength);
     grid_.SetCell(c, 0, code + captions[c].toStdString());

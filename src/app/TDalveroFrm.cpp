@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/TZmGrid.h"
+#include "app/CadLinkProgram.h"
 #include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
 #include "app/PointDatabaseCommands.h"
@@ -131,6 +132,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     return false;
   });
   commands_.Set(WindowCommand::RecognizeSystem, [this] { return RecognizeSystem(), false; });
+  InstallCadLinkCommands(commands_, this, dialogs_);
   commands_.Set(WindowCommand::TransformClipboard,
                 [this] { return TransformClipboard(link_, dialogs_, CurrentSettings()), false; });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());

@@ -21,6 +21,7 @@
 
 #include "app/TResidualPlot.h"
 #include "app/TZmGrid.h"
+#include "app/CadLinkProgram.h"
 #include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
 #include "app/PointDatabaseCommands.h"
@@ -136,6 +137,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     return ShowSystemsDialog(link_.GetWorkspace().SystemCatalogue(), dialogs_, this);
   });
   commands_.Set(WindowCommand::RecognizeSystem, [this] { return RecognizeSystem(), false; });
+  InstallCadLinkCommands(commands_, this, dialogs_);
   commands_.Set(WindowCommand::TransformClipboard,
                 [this] { return TransformClipboard(link_, dialogs_, CurrentSettings()), false; });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());

@@ -20,7 +20,7 @@ if(TARGET vistrelpnt)
   install(TARGETS vistrelpnt LIBRARY DESTINATION ${velmora_home})
 endif()
 
-install(FILES data/proj.txt data/Languages.ini data/English.lng DESTINATION ${velmora_home})
+install(FILES data/proj.txt data/Languages.ini data/English.lng data/_new.tr_ DESTINATION ${velmora_home})
 install(DIRECTORY data/help DESTINATION ${velmora_home})
 install(DIRECTORY data/samples DESTINATION ${velmora_home})
 install(FILES data/desktop/velmora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

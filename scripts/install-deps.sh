@@ -7,10 +7,12 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libproj-dev proj-data proj-bin
+  libdxflib-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev hyperfine
   xdg-utils
   xvfb xauth fonts-dejavu-core dpkg-dev
+  libxcb1-dev libxcb-xtest0-dev
   python3
 )
 # Only for the comparison benchmarks and fuzzing (scripts/install-deps.sh --bench).

@@ -1,10 +1,18 @@
 #include "app/FileListRun.h"
 
-#include <QApplication>
-#include <QProgressDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeWidgetItem>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "app/TFileListView.h"
+#include "app/TFileRunProgressFrm.h"
 #include "app/WorkspaceLink.h"
 #include "files/FileBatch.h"
 #include "session/Workspace.h"
@@ -19,8 +27,21 @@ FileStatus StatusOf(const QString& text) {
   return FileStatus::NotDone;
 }
 
-// Steps of the progress bar within one file.
-constexpr int kProgressSteps = 1000;
+// How often the progress window reads the run's progress.
+constexpr int kProgressIntervalMs = 50;
+
+std::uint64_t SizeOf(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+// What the worker thread reports and the progress window reads.
+struct RunProgress {
+  std::atomic<std::size_t> index{0};
+  std::atomic<std::uint64_t> fileDone{0};
+  std::atomic<std::uint64_t> fileTotal{0};
+};
 
 }  // namespace
 
@@ -36,44 +57,78 @@ bool RunFileList(TFileListView& list, WorkspaceLink& link, const FileListRunSetU
   }
   BatchOptions options;
   options.makeBackups = setUp.makeBackups;
+  options.reportEachFile = true;
+  if (!workspace.ConfirmFileListRun(setUp.settings())) return false;
+  // The run's own copy: the point service may prepare the session meanwhile.
+  const std::unique_ptr<PointTransform> frozen = workspace.Session().Freeze();
+  if (!frozen) return false;
 
-  // The progress of the file being done; "Anuluj" stops the run between two
-  // lines and leaves that file as it was. The window keeps repainting and the
-  // point service keeps answering while the files are worked through.
-  QProgressDialog progress(QString(), QString::fromUtf8("Anuluj"), 0, kProgressSteps,
-                           progressParent);
-  progress.setObjectName("ProgressFrm");
-  progress.setWindowTitle(QString::fromUtf8("Transformacja plików"));
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(0);
-  progress.setAutoClose(false);
-  progress.setAutoReset(false);
-  progress.reset();  // hidden until the first file starts
+  // Bytes of the files before each entry, for the whole list's bar.
+  std::vector<std::uint64_t> bytesBefore;
+  std::uint64_t bytesTotal = 0;
+  for (const FileListEntry& entry : entries) {
+    bytesBefore.push_back(bytesTotal);
+    bytesTotal += SizeOf(entry.path);
+  }
+
+  TFileRunProgressFrm progress(progressParent);
   CancellationToken& cancel = workspace.Cancellation();
-  QObject::connect(&progress, &QProgressDialog::canceled, [&cancel] { cancel.Cancel(); });
+  cancel.Reset();
+  QObject::connect(&progress, &TFileRunProgressFrm::CancelRequested, [&cancel] { cancel.Cancel(); });
+  RunProgress state;
+  const std::size_t count = entries.size();
 
-  const BatchOutcome outcome = workspace.RunFileList(
-      setUp.settings(), options,
-      [&](std::size_t index, FileStatus status) {
-        if (QTreeWidgetItem* item = list.topLevelItem(static_cast<int>(index))) {
+  // Called on the worker thread: the list and the window are changed on theirs.
+  const FileStatusCallback onStatus = [&](std::size_t index, FileStatus status) {
+    if (status == FileStatus::Transforming) {
+      state.fileDone = 0;
+      state.fileTotal = 0;
+      state.index = index;
+    }
+    QMetaObject::invokeMethod(
+        &progress,
+        [&list, &progress, index, status, count] {
+          QTreeWidgetItem* item = list.topLevelItem(static_cast<int>(index));
+          if (!item) return;
           item->setText(kStatusColumn, QString::fromUtf8(FileStatusText(status)));
-          if (status == FileStatus::Transforming) {
-            progress.setLabelText(item->text(kFileNameColumn) +
-                                  QString(" (%1/%2)").arg(index + 1).arg(list.Count()));
-            progress.setValue(0);
-            progress.show();
-          }
-        }
-        if (status == FileStatus::Done) progress.hide();
-        QApplication::processEvents();  // the list shows the status at once
-      },
-      [&progress](const FileRunProgress& p) {
-        if (p.bytesTotal > 0)
-          progress.setValue(static_cast<int>(p.bytesDone * kProgressSteps / p.bytesTotal));
-        QApplication::processEvents();
-      });
+          if (status == FileStatus::Transforming)
+            progress.StartFile(item->text(kFileNameColumn), index, count);
+        },
+        Qt::QueuedConnection);
+  };
+  const FileRunControl control = workspace.RunControl([&state](const FileRunProgress& p) {
+    state.fileDone = p.bytesDone;
+    state.fileTotal = p.bytesTotal;
+  });
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, &progress, [&] {
+    const std::size_t index = state.index;
+    const std::uint64_t done = state.fileDone;
+    progress.ShowProgress(done, state.fileTotal,
+                          (index < bytesBefore.size() ? bytesBefore[index] : 0) + done, bytesTotal);
+  });
+
+  QEventLoop loop;
+  BatchOutcome outcome;
+  std::thread worker([&] {
+    try {
+      outcome = TransformFileBatch(entries, *frozen, options, onStatus, control);
+    } catch (const std::exception& e) {
+      // The file being done keeps its content; the run ends like a failed file.
+      outcome.ran = true;
+      outcome.failed = true;
+      outcome.error = e.what();
+    }
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  progress.show();
+  ticks.start(kProgressIntervalMs);
+  loop.exec();
+  worker.join();
+  ticks.stop();
   progress.hide();
   cancel.Reset();
+  ReportFileBatch(outcome, workspace.Dialogs(), options);
   return outcome.ran;
 }
 

@@ -42,6 +42,7 @@
 #include "controlpoints/ZmGridModel.h"
 #include "files/TextFile.h"
 #include "session/GlobalCorrections.h"
+#include "session/SystemRecognition.h"
 #include "platform/ComponentTranslation.h"
 
 namespace velmora {
@@ -121,6 +122,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
   commands_.Set(WindowCommand::ImportCsv, [this] { return ImportCsv(), false; });
   commands_.Set(WindowCommand::ExportCsv, [this] { return ExportCsv(), false; });
   commands_.Set(WindowCommand::CheckForUpdates, [this] { return CheckForUpdates(dialogs_), false; });
+  InstallTaskCommands();
   pointDb_ = new PointDatabaseCommands(this, this, link_.Table(), calGrd_, dialogs_,
                                        [this]() -> FileChooser& { return *chooser_; });
   pointDb_->Install(commands_);
@@ -129,6 +131,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     RunFileList(*listTxt_, link_, setUp, this);
     return false;
   });
+  commands_.Set(WindowCommand::RecognizeSystem, [this] { return RecognizeSystem(), false; });
   commands_.Set(WindowCommand::TransformClipboard,
                 [this] { return TransformClipboard(link_, dialogs_, CurrentSettings()), false; });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());
@@ -450,6 +453,30 @@ void TDalveroFrm::DropFiles(const QStringList& paths) {
       listTxt_->AddFile(path);
   }
   ControlsUpdate();
+}
+
+void TDalveroFrm::RecognizeSystem() {
+  if (listTxt_->Count() == 0) {
+    // The sample would come from the drawing: the CAD link says it cannot.
+    dialogs_.ShowInformation(TranslateMessage(kNotAvailableKey));
+    return;
+  }
+  const std::string first = listTxt_->Paths().front().toStdString();
+  const SystemRecognition found =
+      RecognizeSystemFromFile(link_.GetWorkspace().SystemCatalogue(), first);
+  switch (found.outcome) {
+    case RecognitionOutcome::NoSample:
+      return;  // nothing to go by, nothing to say
+    case RecognitionOutcome::NotRecognised:
+      dialogs_.ShowWarning(kNotRecognisedText);
+      return;
+    case RecognitionOutcome::NotListed:
+      proj1_->setCurrentIndex(-1);
+      return;
+    case RecognitionOutcome::Recognised:
+      proj1_->setCurrentIndex(Index(proj1_, found.systemName));
+      return;
+  }
 }
 
 void TDalveroFrm::dragEnterEvent(QDragEnterEvent* event) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <memory>
+#include <vector>
 
 #include "app/FileChooser.h"
 #include "app/TopmostBand.h"
@@ -27,6 +28,7 @@ class QWidget;
 namespace velmora {
 
 class TZmGrid;
+struct StoredControl;
 class PointDatabaseCommands;
 class TResidualPlotFrm;
 class TFileListView;
@@ -62,8 +64,20 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void SetTaskCaption(const std::string& fileName);
   const std::string& TaskFileName() const { return taskFileName_; }
 
+  // Task files: the set-up of pages 0 and 1 with the systems chosen.
+  bool SaveTask(const std::string& fileName);
+  bool LoadTask(const std::string& fileName);
+  // Whether the stored controls equal the file (the systems are not compared).
+  bool TaskMatchesFile(const std::string& fileName);
+  // The unsaved-task question; false: the caller must not go on.
+  bool ConfirmTaskSaved();
+
   // Offers each path to the list of the active page (pages 1 and 2 only).
   void DropFiles(const QStringList& paths);
+
+  // "Rozpoznaj układ": the source system from the first listed text or DXF
+  // file (the drawing is not offered while there is no CAD link).
+  void RecognizeSystem();
 
   // "Przelicz".
   void Calculate();
@@ -98,6 +112,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildMenus();
@@ -121,6 +136,12 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void ReportSettingFailure(bool ok, const std::string& message);
   void ComputeParameters();
   void ShowResidualPlot();
+  std::vector<StoredControl> TaskControls();
+  std::string TaskTemplatePath() const;
+  void InstallTaskCommands();
+  // The save dialog for a task; empty when cancelled.
+  std::string ChooseTaskFileToSave();
+  bool SaveTaskAs();
   void ImportCsv();
   void ExportCsv();
 

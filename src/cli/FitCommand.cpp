@@ -24,7 +24,12 @@ int RunFit(CliContext& context) {
                              "unexpected argument '" + options.operands.front() + "'");
   }
   SelectionSession set(context);
-  if (!set.Load(selection) || !set.Prepare()) return kExitFailure;
+  if (!set.Load(selection)) return kExitFailure;
+  if (!IsControlPointKind(set.Kind())) {
+    return CommandFailure(context, "Zadanie transformacji " + selection.taskFile +
+                                       " nie jest transformacją w oparciu o punkty dostosowania.");
+  }
+  if (!set.Prepare()) return kExitFailure;
 
   std::string summary = ConsoleText(set.Session().Summary());
   if (!summary.empty() && summary.back() != '\n') summary += '\n';
@@ -39,9 +44,9 @@ int RunFit(CliContext& context) {
 const CliCommand& FitCommand() {
   static const CliCommand command{
       "fit",
-      "fit --control-points CSV --method METHOD [--hausbrandt]",
+      "fit --control-points CSV --method METHOD [--hausbrandt] | --task FILE.tra",
       "fit a method to control points; print its summary and the residuals",
-      "usage: velmora-cli fit --control-points CSV --method METHOD [--hausbrandt]\n"
+      "usage: velmora-cli fit --control-points CSV --method METHOD [--hausbrandt] | --task FILE.tra\n"
       "\n"
       "Fits METHOD to the control points of CSV, as \"Oblicz parametry\n"
       "transformacji\" does on the point table, and prints the fit summary, an\n"
@@ -53,12 +58,15 @@ const CliCommand& FitCommand() {
       "                        columns may be empty); the first line is a header\n"
       "  --method METHOD       helmert | affine | bisquared | bicubic | bilinear\n"
       "  --hausbrandt          with Hausbrandt corrections\n"
+      "  --task FILE.tra       the control-point table, method and Hausbrandt box\n"
+      "                        of a task file saved in the control-point mode\n"
       "\n"
       "Only rows with both Xp and Xw are used. Warnings (too few points, points\n"
       "on one line) go to standard error.\n"
       "\n"
       "Example:\n"
       "  velmora-cli fit --control-points pairs.csv --method helmert\n"
+      "  velmora-cli fit --task survey.tra\n"
       "\n"
       "Exit status: 0 fitted, 1 no CSV file or no fit, 2 usage error.\n",
       RunFit,

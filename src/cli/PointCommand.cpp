@@ -63,6 +63,7 @@ const CliCommand& PointCommand() {
       "  velmora-cli point --from 2000/7 --to 1992 5762899.772 7500000.000\n"
       "  velmora-cli point --from 1992 --to \"WGS 84\" 461197.242 637253.161\n"
       "  velmora-cli point --control-points pairs.csv --method affine 5762899.772 7500000\n"
+      "  velmora-cli point --task survey.tra 5762899.772 7500000\n"
       "\n"
       "Exit status: 0 transformed, 1 the transformation could not be prepared or\n"
       "the point could not be transformed, 2 usage error.\n";

@@ -1,28 +1,14 @@
 #include "cli/RecognizeCommand.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "cli/ConsoleDialogs.h"
-#include "files/DxfFile.h"
-#include "files/TextFile.h"
+#include "session/SystemRecognition.h"
 #include "systems/Catalogue.h"
 
 namespace velmora {
 namespace {
-
-// Both coordinates start with this value; a sample is found only when both
-// differ from it.
-constexpr double kNoSample = 1e20;
-constexpr std::string_view kDxfExtension = ".DXF";
-
-std::string UpperCased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 int RunRecognize(CliContext& context) {
   const CliCommand& command = RecognizeCommand();
@@ -39,33 +25,19 @@ int RunRecognize(CliContext& context) {
   }
   if (!RequireCatalogue(context)) return kExitFailure;
 
-  const std::optional<PlanePoint> sample = SamplePointFromFile(file);
-  std::string name;
-  if (sample) name = context.catalogue.FindSystemAt(sample->x, sample->y);
+  const SystemRecognition found = RecognizeSystemFromFile(context.catalogue, file);
   // An entry the system pickers do not list (fewer than 7 fields) cannot be
   // selected: it counts as not recognised.
-  const std::vector<std::string> listed = context.catalogue.ListSystemNames();
-  if (name.empty() || std::find(listed.begin(), listed.end(), name) == listed.end()) {
+  if (found.outcome != RecognitionOutcome::Recognised) {
     context.dialogs.ShowWarning(kNotRecognisedText);
     return kExitFailure;
   }
-  context.out << name << '\n';
+  context.out << found.systemName << '\n';
   context.out.flush();
   return context.out ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace
-
-std::optional<PlanePoint> SamplePointFromFile(const std::filesystem::path& path) {
-  PlanePoint point{kNoSample, kNoSample};
-  const std::optional<PlanePoint> found =
-      UpperCased(path.extension().string()) == kDxfExtension
-          ? FindFirstPointInDxfFile(path)
-          : FindFirstPairInTextFile(path, ExtentWindow{});
-  if (found) point = *found;
-  if (point.x == kNoSample || point.y == kNoSample) return std::nullopt;
-  return point;
-}
 
 const CliCommand& RecognizeCommand() {
   static const CliCommand command{

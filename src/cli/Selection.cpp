@@ -23,6 +23,14 @@ std::optional<std::string> ReadSelection(const CommandOptions& options, CliSelec
                            options.Has(kGlobalCorrectionsOption);
   const bool pointsForm = options.Has(kControlPointsOption) || options.Has(kMethodOption) ||
                           options.Has(kHausbrandtOption);
+  if (options.Has(kTaskOption)) {
+    if (systemsForm || pointsForm) {
+      return std::string("--task does not go with --from/--to or --control-points/--method");
+    }
+    selection = CliSelection{};
+    selection.taskFile = options.Value(kTaskOption);
+    return std::nullopt;
+  }
   if (systemsForm && (pointsForm || controlPointsOnly)) {
     return controlPointsOnly ? std::string("--from, --to and --global-corrections do not apply here")
                              : std::string("give either --from/--to or --control-points/--method");
@@ -52,6 +60,10 @@ SelectionSession::SelectionSession(CliContext& context) : context_(context) {}
 
 bool SelectionSession::Load(const CliSelection& selection) {
   selection_ = selection;
+  if (!selection.taskFile.empty()) {
+    return context_.workspace.LoadTask(selection.taskFile, selection_.settings,
+                                       [this] { return RequireCatalogue(context_); });
+  }
   if (IsControlPointKind(selection.settings.kind)) {
     return context_.workspace.LoadControlPoints(selection.controlPointsFile);
   }

@@ -399,6 +399,7 @@ const CliCommand& TransformCommand() {
       "  velmora-cli transform --from 2000/7 --to 1992 --backup survey.txt plan.dxf\n"
       "  velmora-cli transform --from 2000/7 --to 1992 -o survey-1992.txt survey.txt\n"
       "  velmora-cli transform --from 1992 --to 2000/7 - < in.txt > out.txt\n"
+      "  velmora-cli transform --task survey.tra --backup *.txt\n"
       "\n"
       "Exit status: 0 every file transformed, 1 the transformation could not be\n"
       "prepared or a file failed, 2 usage error.\n";

@@ -23,6 +23,17 @@ constexpr std::array kMessages = {
     MessageDefault{"CsvMsg1", "Nie można odczytać pliku CSV: %s"},
     MessageDefault{"CsvMsg2", "Nie można zapisać pliku CSV: %s"},
     MessageDefault{"PlotMsg1", "Nie można zapisać obrazu: %s"},
+    // Task files.
+    MessageDefault{"TaskMsg1", "Nie można odczytać pliku zadania transformacji: %s"},
+    MessageDefault{"TaskMsg2", "Plik %s nie jest plikiem zadania transformacji."},
+    MessageDefault{"TaskMsg3",
+                   "Tabela punktów dostosowania w zadaniu transformacji %s jest zbyt duża "
+                   "(najwyżej 30000 punktów i 64 kolumny)."},
+    MessageDefault{"TaskMsg4",
+                   "Tabela punktów dostosowania w zadaniu transformacji %s ma komórkę dłuższą "
+                   "niż 2047 znaków."},
+    MessageDefault{"TaskMsg5", "Nie można zapisać pliku zadania transformacji: %s"},
+    MessageDefault{"TaskMsg6", "Nie zapisano zadania transformacji. Czy chcesz zapisać?"},
     // Coordinate systems.
     MessageDefault{"ProjectionsMsg1",
                    "Czy jesteś pewien, że chcesz przywrócić domyślne ustawienia układów?"},

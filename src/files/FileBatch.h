@@ -41,6 +41,9 @@ class BatchTransformation {
 
 struct BatchOptions {
   bool makeBackups = false;  // copy each file to "<path>.bak" first ("setup"/"SaveCopy")
+  // The closing message names every file done with its points transformed and
+  // left (the window's run); otherwise only the files that left points.
+  bool reportEachFile = false;
 };
 
 // Called whenever an entry's status changes (index into the list).
@@ -76,6 +79,14 @@ inline constexpr const char* kPointsLeftHeading =
 inline constexpr const char* kOutsideAreaReason = "poza obszarem układu";
 inline constexpr const char* kPastLineLimitReason = "ponad 20 par współrzędnych w wierszu";
 inline constexpr const char* kBatchCancelledMessage = "Transformacja została przerwana.";
+inline constexpr const char* kBatchDoneHeading = "Przetransformowane pliki:";
+inline constexpr const char* kPointsTransformedLabel = "punkty przetransformowane:";
+inline constexpr const char* kPointsLeftLabel = "pozostawione bez zmian:";
+inline constexpr const char* kMoreFilesLabel = "kolejne pliki bez pozostawionych punktów:";
+inline constexpr const char* kTotalLabel = "Razem";
+// Files without points left that the full report names one by one; a long
+// list names the rest by their count (the box must fit on the screen).
+inline constexpr std::size_t kReportedFilesMax = 20;
 
 // The count of points left and why: "7 (3 poza obszarem układu, 2 ponad 20 par
 // współrzędnych w wierszu)"; the reasons only when they apply. Empty when no
@@ -87,6 +98,28 @@ std::string PointsLeftCount(const BatchFileTally& file);
 std::string PointsLeftLine(const BatchFileTally& file);
 // The heading and one line per file that left points; empty when none did.
 std::string PointsLeftReport(const std::vector<BatchFileTally>& files, const char* lineBreak = kLineBreak);
+
+// One file's line of the full report: "<path>: punkty przetransformowane: 120,
+// pozostawione bez zmian: 7 (3 poza obszarem układu)".
+std::string FileTallyLine(const BatchFileTally& file);
+// The heading and one line per file done, then, for more than one file, the
+// totals. Every file that left points has its line; of the others only the
+// first ones up to kReportedFilesMax lines, the rest counted in one line.
+// Empty when no file was done.
+std::string FileTallyReport(const std::vector<BatchFileTally>& files, const char* lineBreak = kLineBreak);
+
+// The run in three steps, for a front end that works the files through on a
+// thread of its own. ConfirmFileBatch prepares and asks the questions (the
+// empty list, the list with files done, the summary): true when the files are
+// to be transformed. TransformFileBatch works the list through with the
+// prepared `points` and shows nothing; `onStatus` and `control` are called on
+// the thread that runs it. ReportFileBatch shows the closing message.
+bool ConfirmFileBatch(const std::vector<FileListEntry>& entries, BatchTransformation& transformation,
+                      UserDialogs& dialogs);
+BatchOutcome TransformFileBatch(std::vector<FileListEntry>& entries, PointTransform& points,
+                                const BatchOptions& options, const FileStatusCallback& onStatus = {},
+                                const FileRunControl& control = {});
+void ReportFileBatch(const BatchOutcome& outcome, UserDialogs& dialogs, const BatchOptions& options);
 
 // Runs the batch over `entries` (statuses are updated in the list and through
 // `onStatus`). An empty list, a failed preparation or a question answered with

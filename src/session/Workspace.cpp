@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/Messages.h"
+#include "common/Numbers.h"
 #include "controlpoints/ControlPointTable.h"
 #include "session/GlobalCorrections.h"
+#include "session/TaskSetUp.h"
 
 namespace velmora {
 namespace {
@@ -74,6 +77,45 @@ bool Workspace::LoadControlPoints(const std::string& csvFile) {
   return true;
 }
 
+bool Workspace::LoadTask(const std::string& taskFile, TransformationSettings& settings,
+                         const std::function<bool()>& catalogueReady) {
+  const auto show = [this](const TaskProblem& problem) {
+    dialogs_->ShowError(ReplaceAll(TranslateMessage(problem.key), "%s", problem.data));
+    return false;
+  };
+  const TaskFileRead file = ReadTaskFile(taskFile, kTaskGridName);
+  if (file.problem) return show(*file.problem);
+  TaskSetUpRead read = ReadTaskSetUp(*file.document, taskFile);
+  if (read.problem) return show(*read.problem);
+  settings = read.setUp->settings;
+  if (!IsControlPointKind(settings.kind)) {
+    if (catalogueReady && !catalogueReady()) return false;
+    // The catalogue's own spelling of each stored name (letter case ignored).
+    const std::vector<std::string> names = catalogue_.ListSystemNames();
+    std::string missing[2];
+    std::string* stored[2] = {&settings.sourceName, &settings.targetName};
+    for (int i = 0; i < 2; ++i) {
+      const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+        return EqualsIgnoringCase(name, *stored[i]);
+      });
+      if (stored[i]->empty()) {
+        dialogs_->ShowError(kInvalidSystemsText);  // no system stored: nothing to select
+        return false;
+      }
+      if (found == names.end())
+        missing[i] = *stored[i];
+      else
+        *stored[i] = *found;
+    }
+    if (!missing[0].empty() || !missing[1].empty()) {
+      dialogs_->ShowWarning(SwitchedOffSystemsText(missing[0], missing[1]));
+      return false;
+    }
+  }
+  if (read.setUp->grid) ApplyTaskGrid(*read.setUp->grid, table_);
+  return true;
+}
+
 bool Workspace::Prepare(const TransformationSettings& settings) {
   TransformationSettings applied = settings;
   applied.globalCorrections =
@@ -88,6 +130,11 @@ BatchOutcome Workspace::RunFileList(const TransformationSettings& settings,
   cancel_.Reset();  // a stop asked for before this run does not end it
   WorkspaceBatch batch(*this, settings);
   return RunFileBatch(fileList_, batch, *dialogs_, options, onStatus, RunControl(onProgress));
+}
+
+bool Workspace::ConfirmFileListRun(const TransformationSettings& settings) {
+  WorkspaceBatch batch(*this, settings);
+  return ConfirmFileBatch(fileList_, batch, *dialogs_);
 }
 
 FileRunControl Workspace::RunControl(

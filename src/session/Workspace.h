@@ -4,6 +4,7 @@
 // transformation session and the file list. Each program's main() makes one
 // and hands it on by reference; two workspaces share nothing, so a process may
 // hold several side by side.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,14 @@ class Workspace {
   // header, as "Import CSV..."); shows why it cannot.
   bool LoadControlPoints(const std::string& csvFile);
 
+  // Opens a task file as the main window does: the control-point table takes
+  // the stored table and `settings` the stored set-up. In the between-systems
+  // mode both stored systems must be listed in the catalogue (the warning
+  // names those that are not; `catalogueReady`, when given, is asked first
+  // and ends the load when false). Shows why the task cannot be used.
+  bool LoadTask(const std::string& taskFile, TransformationSettings& settings,
+                const std::function<bool()>& catalogueReady = {});
+
   // PrepareTransformation of the session; "Korekty globalne" only counts where
   // it applies, as on the main window.
   bool Prepare(const TransformationSettings& settings);
@@ -62,6 +71,12 @@ class Workspace {
   BatchOutcome RunFileList(const TransformationSettings& settings, const BatchOptions& options,
                            const FileStatusCallback& onStatus = {},
                            std::function<void(const FileRunProgress&)> onProgress = {});
+
+  // The questions of a run of the file list with `settings` (it prepares
+  // first): true when the files are to be transformed. A front end then works
+  // the list through with a frozen copy of the session (TransformFileBatch)
+  // and closes with ReportFileBatch.
+  bool ConfirmFileListRun(const TransformationSettings& settings);
 
   // The request to stop the running file work (a Cancel button, Ctrl+C).
   CancellationToken& Cancellation() { return cancel_; }

@@ -128,7 +128,7 @@ TEST(CliTool, EveryCommandHasItsHelp) {
       {"point", "point SELECTION X Y\n"},
       {"transform", "transform SELECTION [--backup] [-o OUT] FILE...\n"},
       {"recognize", "recognize FILE\n"},
-      {"fit", "fit --control-points CSV --method METHOD [--hausbrandt]\n"},
+      {"fit", "fit --control-points CSV --method METHOD [--hausbrandt] | --task FILE.tra\n"},
   };
   const ToolRun tool = RunTool({"--help"});
   for (const auto& [name, synopsis] : commands) {

@@ -208,6 +208,37 @@ TEST(FileBatch, PointsLeftLineSaysWhy) {
   for (const auto& [tally, expected] : cases) EXPECT_EQ(PointsLeftLine(tally), expected);
 }
 
+// The window's closing message: every file that left points, the others up
+// to the limit, the rest counted, and the totals.
+TEST(FileBatch, FileTallyReportNamesFilesThatLeftPointsAndCountsTheRest) {
+  EXPECT_EQ(FileTallyReport({}), "");
+  EXPECT_EQ(FileTallyReport({{"a.txt", 4, 0, 0, 0}}),
+            std::string(kBatchDoneHeading) + "\ra.txt: punkty przetransformowane: 4");
+
+  std::vector<BatchFileTally> files;
+  for (std::size_t i = 0; i < kReportedFilesMax + 5; ++i) files.push_back({"f" + std::to_string(i), 10, 0, 0, 0});
+  files[kReportedFilesMax + 2].pointsLeft = 3;
+  files[kReportedFilesMax + 2].pointsOutsideArea = 3;
+  files[kReportedFilesMax + 4].pointsLeft = 1;
+  const std::string text = FileTallyReport(files, "\n");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, next; at <= text.size(); at = next + 1) {
+    next = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, next - at));
+  }
+  ASSERT_EQ(lines.size(), 1 + kReportedFilesMax + 2u);  // heading, named files, the rest, totals
+  EXPECT_EQ(lines[1], "f0: punkty przetransformowane: 10");
+  // The files without points left while there is room, then the two that left points.
+  EXPECT_EQ(lines[kReportedFilesMax - 2], "f" + std::to_string(kReportedFilesMax - 3) + ": punkty przetransformowane: 10");
+  EXPECT_EQ(lines[kReportedFilesMax - 1],
+            "f" + std::to_string(kReportedFilesMax + 2) +
+                ": punkty przetransformowane: 10, pozostawione bez zmian: 3 (3 poza obszarem układu)");
+  EXPECT_EQ(lines[kReportedFilesMax], "f" + std::to_string(kReportedFilesMax + 4) +
+                                              ": punkty przetransformowane: 10, pozostawione bez zmian: 1");
+  EXPECT_EQ(lines[kReportedFilesMax + 1], std::string(kMoreFilesLabel) + " 5");
+  EXPECT_EQ(lines.back(), "Razem: punkty przetransformowane: 250, pozostawione bez zmian: 4 (3 poza obszarem układu)");
+}
+
 // Cancelled inside a file: the file is left byte for byte as it was, no
 // companion stays, the files before it stay done and those after it untouched.
 TEST(FileBatch, CancelledInsideAFileLeavesItAsItWas) {

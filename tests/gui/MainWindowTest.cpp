@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -209,7 +208,7 @@ TEST_F(MainWindowTest, StartTransformsTheListedFilesAndShowsTheirStatus) {
   EXPECT_EQ(ReadFile(file), "1 461197.242 637253.161\r\n2 x y\r\n");
   auto* txt = Find<QTreeWidget>("ListViewTXT");
   EXPECT_EQ(txt->topLevelItem(0)->text(1), "Gotowe");
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);  // the summary, then the closing message
   EXPECT_NE(boxes[0].text.find("2000/7"), std::string::npos) << boxes[0].text;
 
   answers = {QMessageBox::Cancel};  // "Lista zawiera przetransformowane pliki!"
@@ -230,10 +229,10 @@ TEST_F(MainWindowTest, AFileRunCanBeCancelledAndLeavesTheFileAsItWas) {
   QTimer watcher;
   bool sawProgress = false;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
-    auto* progress = program->Window().findChild<QProgressDialog*>("ProgressFrm");
+    auto* progress = program->Window().findChild<QDialog*>("ProgressFrm");
     if (progress && progress->isVisible()) {
       sawProgress = true;
-      if (auto* button = progress->findChild<QPushButton*>()) button->click();
+      if (auto* button = progress->findChild<QPushButton*>("BtnCancel")) button->click();
     }
   });
   watcher.start(1);

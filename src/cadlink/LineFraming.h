@@ -1,0 +1,32 @@
+#pragma once
+// One JSON object per line, each ended by '\n'. Bytes arrive in pieces; whole
+// lines come out. A line longer than the limit is a protocol error.
+#include <QByteArray>
+#include <QJsonObject>
+#include <optional>
+
+namespace velmora::cadlink {
+
+inline constexpr qsizetype kMaxLineBytes = qsizetype{64} * 1024 * 1024;
+
+class LineBuffer {
+ public:
+  explicit LineBuffer(qsizetype maxLine = kMaxLineBytes) : maxLine_(maxLine) {}
+  void Append(const QByteArray& bytes) { buffer_.append(bytes); }
+  // The next whole line without its '\n' (and a '\r' before it), if any.
+  std::optional<QByteArray> TakeLine();
+  // After TakeLine gave nothing: true when the unfinished line is past the limit.
+  bool Overflowed() const;
+
+ private:
+  QByteArray buffer_;
+  qsizetype scanned_ = 0;  // bytes known to hold no '\n'
+  qsizetype maxLine_;
+};
+
+// The compact one-line form of an object, '\n' included.
+QByteArray EncodeLine(const QJsonObject& object);
+// The object of a line; nothing when the line is not a JSON object.
+std::optional<QJsonObject> DecodeLine(const QByteArray& line);
+
+}  // namespace velmora::cadlink

@@ -1,0 +1,164 @@
+#include "cadlink/LinkConnection.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLocalSocket>
+
+namespace velmora::cadlink {
+
+namespace {
+
+QJsonArray ArgsJson(const VariantList& args) {
+  QJsonArray array;
+  for (const Variant& arg : args) array.append(arg.ToJson());
+  return array;
+}
+
+QJsonObject ObjectRequest(const char* op, const ObjectRef& object, const QString& name) {
+  QJsonObject request{{QStringLiteral("op"), QLatin1String(op)},
+                      {QStringLiteral("obj"), object.id}};
+  if (!name.isNull()) request.insert(QStringLiteral("name"), name);
+  return request;
+}
+
+}  // namespace
+
+LinkConnection::LinkConnection(LinkTimeouts timeouts) : timeouts_(timeouts) {}
+
+LinkConnection::~LinkConnection() { Close(); }
+
+bool LinkConnection::IsOpen() const {
+  return socket_ && socket_->state() == QLocalSocket::ConnectedState;
+}
+
+void LinkConnection::Close() {
+  if (socket_) socket_->abort();
+  socket_.reset();
+  lines_ = LineBuffer();
+  peer_ = {};
+}
+
+LinkResult LinkConnection::Fail(LinkError code, const QString& message) {
+  Close();
+  return LinkResult::Error(code, message);
+}
+
+LinkResult LinkConnection::Open(SocketKind kind, const QString& name, const QString& clientName) {
+  return Open(SocketPath(kind, name), clientName);
+}
+
+LinkResult LinkConnection::Open(const QString& path, const QString& clientName) {
+  Close();
+  QString refusal = CheckSocketFolder(QFileInfo(path).absolutePath());
+  if (refusal.isEmpty()) refusal = CheckSocketFile(path);
+  if (!refusal.isEmpty()) return LinkResult::Error(LinkError::Unreachable, refusal);
+
+  socket_ = std::make_unique<QLocalSocket>();
+  socket_->connectToServer(path);
+  if (!socket_->waitForConnected(timeouts_.connectMs))
+    return Fail(LinkError::Unreachable, path + ": " + socket_->errorString());
+
+  QJsonObject hello{{QStringLiteral("op"), QStringLiteral("hello")},
+                    {QStringLiteral("protocol"), kProtocolVersion},
+                    {QStringLiteral("client"), clientName}};
+  const int replyMs = timeouts_.replyMs;
+  timeouts_.replyMs = std::min(replyMs, timeouts_.connectMs);  // a live server answers at once
+  QJsonValue json;
+  LinkResult reply = Exchange(hello, json);
+  timeouts_.replyMs = replyMs;
+  if (!reply.ok()) {
+    if (reply.error == LinkError::TimedOut || reply.error == LinkError::Closed)
+      reply.error = LinkError::Unreachable;
+    Close();
+    return reply;
+  }
+  const QJsonObject value = json.toObject();
+  PeerInfo peer;
+  peer.protocol = value.value(QStringLiteral("protocol")).toInt();
+  peer.server = value.value(QStringLiteral("server")).toString();
+  peer.name = value.value(QStringLiteral("name")).toString();
+  peer.pid = value.value(QStringLiteral("pid")).toInteger();
+  if (peer.protocol != kProtocolVersion)
+    return Fail(LinkError::Protocol,
+                QStringLiteral("%1 speaks protocol %2").arg(path).arg(peer.protocol));
+  peer_ = peer;
+  return LinkResult::Value();
+}
+
+LinkResult LinkConnection::Get(const ObjectRef& object, const QString& name,
+                               const VariantList& args) {
+  QJsonObject request = ObjectRequest("get", object, name);
+  if (!args.isEmpty()) request.insert(QStringLiteral("args"), ArgsJson(args));
+  return Request(request);
+}
+
+LinkResult LinkConnection::Set(const ObjectRef& object, const QString& name,
+                               const Variant& value, const VariantList& args) {
+  QJsonObject request = ObjectRequest("set", object, name);
+  request.insert(QStringLiteral("value"), value.ToJson());
+  if (!args.isEmpty()) request.insert(QStringLiteral("args"), ArgsJson(args));
+  return Request(request);
+}
+
+LinkResult LinkConnection::Call(const ObjectRef& object, const QString& name,
+                                const VariantList& args) {
+  QJsonObject request = ObjectRequest("call", object, name);
+  request.insert(QStringLiteral("args"), ArgsJson(args));
+  return Request(request);
+}
+
+LinkResult LinkConnection::Release(const ObjectRef& object) {
+  return Request(ObjectRequest("release", object, QString()));
+}
+
+LinkResult LinkConnection::Execute(const QString& topic, const QString& text, bool wait) {
+  return Request(QJsonObject{{QStringLiteral("op"), QStringLiteral("execute")},
+                             {QStringLiteral("topic"), topic},
+                             {QStringLiteral("text"), text},
+                             {QStringLiteral("wait"), wait}});
+}
+
+LinkResult LinkConnection::Request(QJsonObject request) {
+  QJsonValue json;
+  LinkResult result = Exchange(std::move(request), json);
+  if (!result.ok()) return result;
+  auto value = Variant::FromJson(json);
+  if (!value) return LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value"));
+  return LinkResult::Value(*value);
+}
+
+LinkResult LinkConnection::Exchange(QJsonObject request, QJsonValue& value) {
+  if (!IsOpen()) return LinkResult::Error(LinkError::Closed, QStringLiteral("not connected"));
+  const qint64 id = nextId_++;
+  request.insert(QStringLiteral("id"), id);
+  socket_->write(EncodeLine(request));
+  socket_->flush();
+
+  QDeadlineTimer deadline(timeouts_.replyMs);
+  while (true) {
+    while (auto text = lines_.TakeLine()) {
+      const auto reply = DecodeLine(*text);
+      if (!reply) return Fail(LinkError::Protocol, QStringLiteral("a reply that is not JSON"));
+      // A late reply to an earlier request that timed out is dropped.
+      if (reply->value(QStringLiteral("id")).toInteger(-1) != id) continue;
+      if (reply->value(QStringLiteral("ok")).toBool()) {
+        value = reply->value(QStringLiteral("value"));
+        return LinkResult::Value();
+      }
+      const QJsonObject error = reply->value(QStringLiteral("error")).toObject();
+      return LinkResult::Error(LinkErrorFromName(error.value(QStringLiteral("code")).toString()),
+                               error.value(QStringLiteral("message")).toString());
+    }
+    if (lines_.Overflowed())
+      return Fail(LinkError::Protocol, QStringLiteral("a reply line over the size limit"));
+    if (socket_->state() != QLocalSocket::ConnectedState)
+      return Fail(LinkError::Closed, QStringLiteral("the connection closed"));
+    if (deadline.hasExpired())
+      return LinkResult::Error(LinkError::TimedOut, QStringLiteral("no reply in time"));
+    socket_->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    lines_.Append(socket_->readAll());
+  }
+}
+
+}  // namespace velmora::cadlink

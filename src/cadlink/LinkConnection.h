@@ -1,0 +1,74 @@
+#pragma once
+// The client side of one CAD link connection: connects to a socket of the
+// folder, says hello, then sends one request at a time and waits for its reply
+// (blocking, with a time-out; no event loop needed).
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+
+#include "cadlink/LineFraming.h"
+#include "cadlink/LinkResult.h"
+#include "cadlink/SocketFolder.h"
+
+class QLocalSocket;
+
+namespace velmora::cadlink {
+
+inline constexpr int kProtocolVersion = 1;
+
+struct LinkTimeouts {
+  int connectMs = 2000;
+  int replyMs = 30000;
+};
+
+// What the server said in its hello reply.
+struct PeerInfo {
+  int protocol = 0;
+  QString server;
+  QString name;
+  qint64 pid = 0;
+};
+
+class LinkConnection {
+ public:
+  explicit LinkConnection(LinkTimeouts timeouts = {});
+  ~LinkConnection();
+  LinkConnection(const LinkConnection&) = delete;
+  LinkConnection& operator=(const LinkConnection&) = delete;
+
+  // Connects to the socket at `path` (after checking the folder and the file)
+  // and exchanges hello. Unreachable when nothing answers there.
+  LinkResult Open(const QString& path, const QString& clientName);
+  // The same for a socket of the folder by kind and name.
+  LinkResult Open(SocketKind kind, const QString& name, const QString& clientName);
+  bool IsOpen() const;
+  void Close();
+  const PeerInfo& Peer() const { return peer_; }
+
+  void SetTimeouts(LinkTimeouts timeouts) { timeouts_ = timeouts; }
+  const LinkTimeouts& Timeouts() const { return timeouts_; }
+
+  LinkResult Get(const ObjectRef& object, const QString& name, const VariantList& args = {});
+  LinkResult Set(const ObjectRef& object, const QString& name, const Variant& value,
+                 const VariantList& args = {});
+  LinkResult Call(const ObjectRef& object, const QString& name, const VariantList& args = {});
+  LinkResult Release(const ObjectRef& object);
+  // DDE sockets: runs `text` in `topic`; with `wait` the reply comes once it ran.
+  LinkResult Execute(const QString& topic, const QString& text, bool wait);
+
+  // Sends any request object (its "id" is filled in) and waits for its reply.
+  LinkResult Request(QJsonObject request);
+
+ private:
+  // One request and its reply; on success `value` is the reply's raw value.
+  LinkResult Exchange(QJsonObject request, QJsonValue& value);
+  LinkResult Fail(LinkError code, const QString& message);
+
+  LinkTimeouts timeouts_;
+  std::unique_ptr<QLocalSocket> socket_;
+  LineBuffer lines_;
+  qint64 nextId_ = 1;
+  PeerInfo peer_;
+};
+
+}  // namespace velmora::cadlink

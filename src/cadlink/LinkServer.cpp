@@ -1,0 +1,338 @@
+#include "cadlink/LinkServer.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QLocalSocket>
+#include <QPointer>
+#include <deque>
+#include <exception>
+
+#include "cadlink/LineFraming.h"
+#include "cadlink/LinkConnection.h"
+
+namespace velmora::cadlink {
+
+namespace {
+
+constexpr int kProbeMilliseconds = 300;
+const QString kApplicationId = QStringLiteral("app");
+
+// True when the peer runs as the same user as this program.
+bool SameUser(QLocalSocket* socket) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                   &credentials, &size) != 0)
+    return false;
+  return credentials.uid == ::getuid();
+}
+
+LinkResult ProtocolError(const QString& message) {
+  return LinkResult::Error(LinkError::Protocol, message);
+}
+
+}  // namespace
+
+struct LinkServer::Peer {
+  QPointer<QLocalSocket> socket;
+  LineBuffer lines;
+  std::deque<QByteArray> queued;  // request lines not served yet
+  bool greeted = false;
+  bool waiting = false;  // an execute has not replied yet
+  QHash<QString, std::shared_ptr<ServedObject>> objects;
+  QHash<const ServedObject*, QString> ids;
+  qint64 nextRef = 1;
+
+  // Client form of a value: served objects become {"ref": id}.
+  Variant Export(const Variant& value) {
+    if (value.kind() == Variant::Kind::Array) {
+      VariantList items;
+      for (const Variant& item : value.ToList()) items.append(Export(item));
+      return items;
+    }
+    if (!value.IsObject()) return value;
+    const ObjectRef ref = value.ToObject();
+    if (!ref.object) return ref.id.isEmpty() ? Variant() : value;
+    QString& id = ids[ref.object.get()];
+    if (id.isEmpty()) {
+      id = QStringLiteral("o%1").arg(nextRef++);
+      objects.insert(id, ref.object);
+    }
+    return ObjectRef{id, nullptr, 0};
+  }
+
+  // Served form of a value: references become their objects; false on an
+  // unknown reference.
+  bool Import(const Variant& value, Variant& out, ServedProgram& program) {
+    if (value.kind() == Variant::Kind::Array) {
+      VariantList items;
+      for (const Variant& item : value.ToList()) {
+        Variant imported;
+        if (!Import(item, imported, program)) return false;
+        items.append(imported);
+      }
+      out = items;
+      return true;
+    }
+    if (!value.IsObject()) {
+      out = value;
+      return true;
+    }
+    auto object = Resolve(value.ToObject().id, program);
+    if (!object) return false;
+    out = ObjectRef{value.ToObject().id, object, 0};
+    return true;
+  }
+
+  std::shared_ptr<ServedObject> Resolve(const QString& id, ServedProgram& program) {
+    if (id == kApplicationId) return program.Application();
+    return objects.value(id);
+  }
+
+  void Release(const QString& id) {
+    auto object = objects.take(id);
+    if (object) ids.remove(object.get());
+  }
+};
+
+LinkServer::LinkServer(ServedProgram& program, QString serverText, QObject* parent)
+    : QObject(parent), program_(program), serverText_(std::move(serverText)), server_(this) {
+  connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+}
+
+LinkServer::~LinkServer() { Stop(); }
+
+LinkServer::StartState LinkServer::Start(SocketKind kind, const QString& name) {
+  const QString refusal = EnsureSocketFolder();
+  if (!refusal.isEmpty()) {
+    error_ = refusal;
+    return StartState::Failed;
+  }
+  return StartAt(SocketPath(kind, name), name);
+}
+
+LinkServer::StartState LinkServer::StartAt(const QString& path, const QString& name) {
+  Stop();
+  error_.clear();
+  name_ = name;
+  if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+    const QString refusal = CheckSocketFile(path);
+    if (!refusal.isEmpty()) {
+      error_ = refusal;
+      return StartState::Failed;
+    }
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(kProbeMilliseconds)) {
+      error_ = path + " is served by another program";
+      return StartState::Taken;
+    }
+    QFile::remove(path);  // left behind by a program that ended
+  }
+  if (!server_.listen(path)) {
+    error_ = path + ": " + server_.errorString();
+    return StartState::Failed;
+  }
+  path_ = path;
+  return StartState::Listening;
+}
+
+void LinkServer::Stop() {
+  server_.close();  // removes the socket file it created
+  auto peers = std::move(peers_);
+  peers_.clear();
+  for (auto& [socket, peer] : peers) {
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+  }
+  path_.clear();
+}
+
+void LinkServer::Accept() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    if (!SameUser(socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    auto peer = std::make_shared<Peer>();
+    peer->socket = socket;
+    peers_[socket] = peer;
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
+    if (socket->bytesAvailable() > 0) ReadFrom(socket);
+  }
+}
+
+void LinkServer::Drop(QLocalSocket* socket) {
+  if (peers_.erase(socket) > 0) socket->deleteLater();
+}
+
+void LinkServer::ReadFrom(QLocalSocket* socket) {
+  auto found = peers_.find(socket);
+  if (found == peers_.end()) return;
+  const std::shared_ptr<Peer> peer = found->second;
+  peer->lines.Append(socket->readAll());
+  while (auto line = peer->lines.TakeLine()) peer->queued.push_back(*line);
+  if (peer->lines.Overflowed()) {
+    socket->abort();
+    Drop(socket);
+    return;
+  }
+  ServeLines(peer);
+}
+
+void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
+  // One at a time, in order: an execute whose reply is pending holds the rest.
+  while (!peer->waiting && !peer->queued.empty() && peer->socket) {
+    const QByteArray line = peer->queued.front();
+    peer->queued.pop_front();
+    const auto request = DecodeLine(line);
+    if (!request) {
+      // Not JSON: the line's id is unknown, so the connection ends.
+      Reply(*peer, QJsonValue(), ProtocolError(QStringLiteral("a line that is not a JSON object")));
+      peer->queued.clear();
+      peer->socket->flush();
+      peer->socket->disconnectFromServer();
+      return;
+    }
+    Dispatch(peer, *request);
+  }
+}
+
+void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& request) {
+  const QJsonValue id = request.value(QStringLiteral("id"));
+  if (!id.isDouble() || id.toVariant().typeId() != QMetaType::LongLong) {
+    Reply(*peer, QJsonValue(), ProtocolError(QStringLiteral("a request without an integer id")));
+    return;
+  }
+  const QString op = request.value(QStringLiteral("op")).toString();
+  if (op == u"hello") {
+    peer->greeted = true;
+    const QJsonObject hello{{QStringLiteral("protocol"), kProtocolVersion},
+                            {QStringLiteral("server"), serverText_},
+                            {QStringLiteral("name"), name_},
+                            {QStringLiteral("pid"), QCoreApplication::applicationPid()}};
+    QJsonObject reply{{QStringLiteral("id"), id}, {QStringLiteral("ok"), true},
+                      {QStringLiteral("value"), hello}};
+    if (peer->socket) peer->socket->write(EncodeLine(reply));
+    ++served_;
+    return;
+  }
+  if (!peer->greeted) {
+    Reply(*peer, id, ProtocolError(QStringLiteral("hello must come first")));
+    return;
+  }
+
+  if (op == u"execute") {
+    const QJsonValue topic = request.value(QStringLiteral("topic"));
+    const QJsonValue text = request.value(QStringLiteral("text"));
+    if (!topic.isString() || !text.isString()) {
+      Reply(*peer, id, ProtocolError(QStringLiteral("execute needs a topic and a text")));
+      return;
+    }
+    peer->waiting = true;
+    std::weak_ptr<Peer> weak = peer;
+    auto replied = std::make_shared<bool>(false);
+    try {
+      program_.Execute(topic.toString(), text.toString(),
+                       request.value(QStringLiteral("wait")).toBool(),
+                       [this, weak, id, replied](LinkResult result) {
+                         if (*replied) return;
+                         *replied = true;
+                         auto peer = weak.lock();
+                         if (!peer) return;
+                         peer->waiting = false;
+                         Reply(*peer, id, result);
+                         // Later requests continue once this call has returned.
+                         QMetaObject::invokeMethod(
+                             this, [this, weak] {
+                               if (auto p = weak.lock()) ServeLines(p);
+                             },
+                             Qt::QueuedConnection);
+                       });
+    } catch (const std::exception& e) {
+      if (!*replied) {
+        *replied = true;
+        peer->waiting = false;
+        Reply(*peer, id, LinkResult::Error(LinkError::Failed, QString::fromUtf8(e.what())));
+      }
+    }
+    return;
+  }
+
+  const QJsonValue obj = request.value(QStringLiteral("obj"));
+  if (!obj.isString()) {
+    Reply(*peer, id, ProtocolError(op.isEmpty() ? QStringLiteral("a request without an op")
+                                                : QStringLiteral("a request without obj")));
+    return;
+  }
+  if (op == u"release") {
+    peer->Release(obj.toString());
+    Reply(*peer, id, LinkResult::Value());
+    return;
+  }
+  const QJsonValue name = request.value(QStringLiteral("name"));
+  const bool known = op == u"get" || op == u"set" || op == u"call";
+  if (!known || !name.isString() || (op == u"set" && !request.contains(QStringLiteral("value")))) {
+    Reply(*peer, id, ProtocolError(known ? "a " + op + " request with missing fields"
+                                         : "an unknown op " + op));
+    return;
+  }
+  const QJsonValue argsJson = request.value(QStringLiteral("args"));
+  const auto args = Variant::FromJson(argsJson.isUndefined() ? QJsonValue(QJsonArray()) : argsJson);
+  const auto value = Variant::FromJson(request.value(QStringLiteral("value")));
+  if (!args || args->kind() != Variant::Kind::Array || !value) {
+    Reply(*peer, id, ProtocolError(QStringLiteral("args must be an array of values")));
+    return;
+  }
+  const auto object = peer->Resolve(obj.toString(), program_);
+  Variant servedArgs;
+  Variant servedValue;
+  if (!object || !peer->Import(*args, servedArgs, program_) ||
+      !peer->Import(*value, servedValue, program_)) {
+    Reply(*peer, id, LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference")));
+    return;
+  }
+  LinkResult result;
+  try {
+    if (op == u"get")
+      result = object->Get(name.toString(), servedArgs.ToList());
+    else if (op == u"set")
+      result = object->Set(name.toString(), servedValue, servedArgs.ToList());
+    else
+      result = object->Call(name.toString(), servedArgs.ToList());
+  } catch (const std::exception& e) {
+    result = LinkResult::Error(LinkError::Failed, QString::fromUtf8(e.what()));
+  }
+  Reply(*peer, id, result);
+}
+
+void LinkServer::Reply(Peer& peer, const QJsonValue& id, const LinkResult& result) {
+  ++served_;
+  if (!peer.socket) return;
+  QJsonObject reply{{QStringLiteral("id"), id}};
+  if (result.ok()) {
+    reply.insert(QStringLiteral("ok"), true);
+    reply.insert(QStringLiteral("value"), peer.Export(result.value).ToJson());
+  } else {
+    const LinkError code = result.error == LinkError::Unreachable || result.error == LinkError::Closed ||
+                                   result.error == LinkError::TimedOut
+                               ? LinkError::Failed
+                               : result.error;
+    reply.insert(QStringLiteral("ok"), false);
+    reply.insert(QStringLiteral("error"),
+                 QJsonObject{{QStringLiteral("code"), LinkErrorName(code)},
+                             {QStringLiteral("message"), result.message}});
+  }
+  peer.socket->write(EncodeLine(reply));
+}
+
+}  // namespace velmora::cadlink

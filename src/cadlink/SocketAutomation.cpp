@@ -1,0 +1,174 @@
+#include "cadlink/SocketAutomation.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "cadlink/BusyRetry.h"
+#include "common/Registry.h"
+#include "platform/RunProgram.h"
+
+namespace velmora::cadlink {
+
+namespace {
+
+constexpr int kCreatePollMs = 100;
+
+// Marks every reference in a value as belonging to connection `link`.
+Variant Stamp(const Variant& value, int link) {
+  if (value.kind() == Variant::Kind::Array) {
+    VariantList items;
+    for (const Variant& item : value.ToList()) items.append(Stamp(item, link));
+    return items;
+  }
+  if (!value.IsObject()) return value;
+  ObjectRef ref = value.ToObject();
+  ref.link = link;
+  return ref;
+}
+
+bool RefsBelongTo(const Variant& value, int link) {
+  if (value.kind() == Variant::Kind::Array) {
+    for (const Variant& item : value.ToList())
+      if (!RefsBelongTo(item, link)) return false;
+    return true;
+  }
+  return !value.IsObject() || value.ToObject().link == link;
+}
+
+}  // namespace
+
+QStringList RegisteredProgram(const QString& progId) {
+  const std::string key = kProgramsKey;
+  std::string command = ReadRegistryString(RegistryRoot::CurrentUser, key, progId.toStdString());
+  if (command.empty())
+    command = ReadRegistryString(RegistryRoot::LocalMachine, key, progId.toStdString());
+  return QProcess::splitCommand(QString::fromStdString(command));
+}
+
+SocketAutomation::SocketAutomation(SocketAutomationOptions options)
+    : options_(std::move(options)) {}
+
+SocketAutomation::~SocketAutomation() = default;
+
+void SocketAutomation::DisconnectAll() {
+  links_.clear();
+  linkOfProgId_.clear();
+}
+
+int SocketAutomation::OpenConnections() const {
+  int open = 0;
+  for (const auto& [link, connection] : links_) open += connection->IsOpen() ? 1 : 0;
+  return open;
+}
+
+LinkResult SocketAutomation::Connect(const QString& progId, Variant& application) {
+  auto known = linkOfProgId_.find(progId);
+  if (known != linkOfProgId_.end()) {
+    auto link = links_.find(known->second);
+    if (link != links_.end() && link->second->IsOpen()) {
+      application = ObjectRef{QStringLiteral("app"), nullptr, known->second};
+      return LinkResult::Value();
+    }
+    if (link != links_.end()) links_.erase(link);
+    linkOfProgId_.erase(known);
+  }
+  auto connection = std::make_unique<LinkConnection>(options_.timeouts);
+  LinkResult opened = connection->Open(SocketKind::Ole, progId, options_.clientName);
+  if (!opened.ok()) return opened;
+  const int link = nextLink_++;
+  links_[link] = std::move(connection);
+  linkOfProgId_[progId] = link;
+  application = ObjectRef{QStringLiteral("app"), nullptr, link};
+  return LinkResult::Value();
+}
+
+Variant SocketAutomation::GetActiveObject(const QString& progId) {
+  Variant application;
+  const LinkResult result = Connect(progId, application);
+  if (!result.ok())
+    throw AutomationError(result.error, "no active object of " + progId + ": " + result.message);
+  return application;
+}
+
+Variant SocketAutomation::CreateObject(const QString& progId) {
+  Variant application;
+  if (Connect(progId, application).ok()) return application;  // one instance serves all
+  const QStringList command = RegisteredProgram(progId);
+  if (command.isEmpty())
+    throw AutomationError(LinkError::Unreachable, "no program is registered for " + progId);
+  std::vector<std::string> arguments;
+  for (qsizetype i = 1; i < command.size(); ++i) arguments.push_back(command[i].toStdString());
+  if (!RunProgram(command.front().toStdString(), arguments))
+    throw AutomationError(LinkError::Unreachable, "cannot start " + command.front());
+  QDeadlineTimer deadline(options_.createWaitMs);
+  LinkResult last;
+  do {
+    QThread::msleep(kCreatePollMs);
+    last = Connect(progId, application);
+    if (last.ok()) return application;
+  } while (!deadline.hasExpired());
+  throw AutomationError(LinkError::Unreachable,
+                        command.front() + " did not answer as " + progId + ": " + last.message);
+}
+
+LinkConnection& SocketAutomation::ConnectionOf(const Variant& object) {
+  const ObjectRef ref = object.ToObject();
+  auto link = links_.find(ref.link);
+  if (!object.IsObject() || link == links_.end())
+    throw AutomationError(LinkError::BadRef, QStringLiteral("not an object of a live connection"));
+  return *link->second;
+}
+
+void SocketAutomation::CheckArguments(int link, const VariantList& args) const {
+  for (const Variant& arg : args)
+    if (!RefsBelongTo(arg, link))
+      throw AutomationError(LinkError::BadRef,
+                            QStringLiteral("an object of another program passed as an argument"));
+}
+
+Variant SocketAutomation::Finish(int link, const LinkResult& result) {
+  if (result.error == LinkError::Closed) {
+    // The program went away: its references go with the connection.
+    links_.erase(link);
+    for (auto it = linkOfProgId_.begin(); it != linkOfProgId_.end();)
+      it = it->second == link ? linkOfProgId_.erase(it) : std::next(it);
+  }
+  return Stamp(ValueOrThrow(result), link);
+}
+
+Variant SocketAutomation::Get(const Variant& object, const QString& name, const VariantList& args) {
+  LinkConnection& connection = ConnectionOf(object);
+  const int link = object.ToObject().link;
+  CheckArguments(link, args);
+  return Finish(link, RetryWhileBusy([&] { return connection.Get(object.ToObject(), name, args); },
+                                     options_.busyLimitMs));
+}
+
+void SocketAutomation::Set(const Variant& object, const QString& name, const Variant& value,
+                           const VariantList& args) {
+  LinkConnection& connection = ConnectionOf(object);
+  const int link = object.ToObject().link;
+  CheckArguments(link, args);
+  CheckArguments(link, {value});
+  Finish(link, RetryWhileBusy(
+                   [&] { return connection.Set(object.ToObject(), name, value, args); },
+                   options_.busyLimitMs));
+}
+
+Variant SocketAutomation::Call(const Variant& object, const QString& name,
+                               const VariantList& args) {
+  LinkConnection& connection = ConnectionOf(object);
+  const int link = object.ToObject().link;
+  CheckArguments(link, args);
+  return Finish(link, RetryWhileBusy([&] { return connection.Call(object.ToObject(), name, args); },
+                                     options_.busyLimitMs));
+}
+
+void SocketAutomation::Release(const Variant& object) {
+  if (!object.IsObject() || object.ToObject().id == u"app") return;
+  auto link = links_.find(object.ToObject().link);
+  if (link != links_.end() && link->second->IsOpen()) link->second->Release(object.ToObject());
+}
+
+}  // namespace velmora::cadlink

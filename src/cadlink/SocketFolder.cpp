@@ -1,0 +1,67 @@
+#include "cadlink/SocketFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+
+namespace velmora::cadlink {
+
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kGroupOrOthers = 0077;
+
+QString SystemError(const QString& what, const QString& path) {
+  return what + " " + path + ": " + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}  // namespace
+
+QString SocketFolderPath() {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty()) return QString::fromLocal8Bit(runtime) + "/velmora-cad";
+  return QStringLiteral("/tmp/velmora-cad-%1").arg(::getuid());
+}
+
+QString CheckSocketFolder(const QString& folder) {
+  struct stat info {};
+  const QByteArray path = QFile::encodeName(folder);
+  if (::lstat(path.constData(), &info) != 0) return SystemError("cannot inspect", folder);
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a directory";
+  if (info.st_uid != ::getuid()) return folder + " belongs to another user";
+  if ((info.st_mode & kGroupOrOthers) != 0) return folder + " is open to other users";
+  return {};
+}
+
+QString EnsureSocketFolder() {
+  const QString folder = SocketFolderPath();
+  const QByteArray path = QFile::encodeName(folder);
+  if (::mkdir(path.constData(), kFolderMode) != 0 && errno != EEXIST)
+    return SystemError("cannot create", folder);
+  return CheckSocketFolder(folder);
+}
+
+QString CheckSocketFile(const QString& socketPath) {
+  struct stat info {};
+  const QByteArray path = QFile::encodeName(socketPath);
+  if (::lstat(path.constData(), &info) != 0) return SystemError("cannot inspect", socketPath);
+  if (!S_ISSOCK(info.st_mode)) return socketPath + " is not a socket";
+  if (info.st_uid != ::getuid()) return socketPath + " belongs to another user";
+  return {};
+}
+
+QString SocketFileName(SocketKind kind, const QString& name) {
+  QString safe = name;
+  for (QChar& c : safe)
+    if (c == u'/' || c.unicode() < 0x20) c = u'_';
+  return (kind == SocketKind::Ole ? QStringLiteral("ole.") : QStringLiteral("dde.")) + safe;
+}
+
+QString SocketPath(SocketKind kind, const QString& name) {
+  return SocketFolderPath() + "/" + SocketFileName(kind, name);
+}
+
+}  // namespace velmora::cadlink

@@ -1,0 +1,71 @@
+#include "drawing/DumpValues.h"
+
+#include <charconv>
+#include <cstddef>
+#include <limits>
+
+#include "common/Numbers.h"
+#include "common/TextEncoding.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kSafeDigits = 18;  // 10^18 - 1 < 2^63
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view TrimDumpValue(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::int64_t> ParseDumpInteger(std::string_view text) {
+  text = TrimDumpValue(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // Every dump line of a group code or a level is read here: digits are
+  // summed directly; 18 of them cannot overflow.
+  if (text.empty() || text.size() > kSafeDigits) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
+
+std::optional<std::int32_t> ParseDumpInt32(std::string_view text) {
+  const auto value = ParseDumpInteger(text);
+  if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+double ParseDumpReal(std::string_view text) {
+  text = TrimDumpValue(text);
+  std::string_view plain = text;
+  if (!plain.empty() && plain.front() == '+') plain.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (ec == std::errc() && end == plain.data() + plain.size()) return value;
+  return static_cast<double>(ParseNumber(text));
+}
+
+std::string DumpText(std::string_view text) {
+  if (IsAscii(text) || IsValidUtf8(text)) return std::string(text);
+  return Windows1250ToUtf8(text);
+}
+
+}  // namespace velmora

@@ -1,0 +1,94 @@
+#include "LinkTestSupport.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include "support/TestFolders.h"
+
+namespace velmora::cadlink {
+void PrintTo(const Variant& value, std::ostream* out) {
+  *out << QJsonDocument(QJsonArray{value.ToJson()}).toJson(QJsonDocument::Compact).constData();
+}
+}  // namespace velmora::cadlink
+
+namespace velmora::cadlink::test {
+
+QString UseFreshRuntimeFolder() {
+  if (QCoreApplication::instance() == nullptr) {
+    static int argc = 1;
+    static char name[] = "cadlink_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+  }
+  const auto folder = velmora::test::MakeScratchFolder("run");
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.string()));
+  return QString::fromStdString(folder.string());
+}
+
+LinkResult FakeDocument::Get(const QString& member, const VariantList& args) {
+  if (SameName(member, "Name")) return LinkResult::Value(name);
+  return ServedObject::Get(member, args);
+}
+
+LinkResult FakeDocument::Call(const QString& member, const VariantList& args) {
+  if (SameName(member, "SendCommand")) {
+    if (args.size() != 1) return LinkResult::Error(LinkError::BadArgs, "one text");
+    commands.push_back(args[0].ToString());
+    return LinkResult::Value();
+  }
+  return ServedObject::Call(member, args);
+}
+
+LinkResult FakeApplication::Get(const QString& member, const VariantList& args) {
+  if (SameName(member, "Caption")) return LinkResult::Value(caption);
+  if (SameName(member, "ActiveDocument")) return LinkResult::Value(Reference(document));
+  if (SameName(member, "Item")) {
+    if (args.size() != 1 || !args[0].IsNumber()) return LinkResult::Error(LinkError::BadArgs);
+    return LinkResult::Value(args[0].ToInteger() * 10);
+  }
+  if (SameName(member, "Patient")) {
+    if (busyLeft > 0) {
+      --busyLeft;
+      return LinkResult::Error(LinkError::Busy, "The program is busy.");
+    }
+    return LinkResult::Value("ready");
+  }
+  if (SameName(member, "Busy")) return LinkResult::Error(LinkError::Busy, "The program is busy.");
+  return ServedObject::Get(member, args);
+}
+
+LinkResult FakeApplication::Set(const QString& member, const Variant& value,
+                                const VariantList& args) {
+  if (SameName(member, "Caption")) {
+    caption = value.ToString();
+    return LinkResult::Value();
+  }
+  return ServedObject::Set(member, value, args);
+}
+
+LinkResult FakeApplication::Call(const QString& member, const VariantList& args) {
+  if (SameName(member, "Echo")) return LinkResult::Value(args);
+  if (SameName(member, "NameOf")) {  // a document passed back by reference
+    auto doc = args.isEmpty() ? nullptr
+                              : std::dynamic_pointer_cast<FakeDocument>(args[0].ToObject().object);
+    if (!doc) return LinkResult::Error(LinkError::BadArgs, "a document");
+    return LinkResult::Value(doc->name);
+  }
+  if (SameName(member, "Fail")) return LinkResult::Error(LinkError::Failed, "Nie można.");
+  if (SameName(member, "Throw")) throw std::runtime_error("thrown");
+  return ServedObject::Call(member, args);
+}
+
+void FakeProgram::Execute(const QString& topic, const QString& text, bool, ExecuteReply reply) {
+  executed.push_back(topic + ":" + text);
+  if (topic == "Never") return;
+  if (topic == "Later") {
+    QTimer::singleShot(100, [reply] { reply(LinkResult::Value("done later")); });
+    return;
+  }
+  reply(LinkResult::Value());
+}
+
+}  // namespace velmora::cadlink::test

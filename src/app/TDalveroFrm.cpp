@@ -416,6 +416,7 @@ void TDalveroFrm::ComputeParameters() {
 void TDalveroFrm::ShowResidualPlot() {
   if (residualPlot_ == nullptr) {
     residualPlot_ = new TResidualPlotFrm(this, dialogs_, [this]() -> FileChooser& { return *chooser_; });
+    TranslateComponents(Language(), {residualPlot_});
     residualPlot_->resize(residualPlot_->sizeHint());
     residualPlot_->move(frameGeometry().topRight());
   }

@@ -45,7 +45,7 @@ LinkResult LinkConnection::Fail(LinkError code, const QString& message) {
 }
 
 LinkResult LinkConnection::Open(SocketKind kind, const QString& name, const QString& clientName) {
-  return Open(SocketPath(kind, name), clientName);
+  return Open(FindSocketPath(kind, name), clientName);
 }
 
 LinkResult LinkConnection::Open(const QString& path, const QString& clientName) {

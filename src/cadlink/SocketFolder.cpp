@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -62,6 +63,16 @@ QString SocketFileName(SocketKind kind, const QString& name) {
 
 QString SocketPath(SocketKind kind, const QString& name) {
   return SocketFolderPath() + "/" + SocketFileName(kind, name);
+}
+
+QString FindSocketPath(SocketKind kind, const QString& name) {
+  const QString exact = SocketPath(kind, name);
+  if (QFileInfo::exists(exact)) return exact;
+  const QString wanted = SocketFileName(kind, name);
+  const QStringList files = QDir(SocketFolderPath()).entryList(QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& file : files)
+    if (file.compare(wanted, Qt::CaseInsensitive) == 0) return SocketFolderPath() + "/" + file;
+  return exact;
 }
 
 }  // namespace velmora::cadlink

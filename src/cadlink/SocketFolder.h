@@ -23,5 +23,10 @@ QString CheckSocketFile(const QString& path);
 QString SocketFileName(SocketKind kind, const QString& name);
 // The full path of that socket in the folder.
 QString SocketPath(SocketKind kind, const QString& name);
+// The socket a client connects to: SocketPath, or when no file has exactly that
+// name, one whose name differs only in letter case (ProgIDs and DDE services
+// are matched without regard to case, "AutoCad.Application" is
+// "AutoCAD.Application").
+QString FindSocketPath(SocketKind kind, const QString& name);
 
 }  // namespace velmora::cadlink

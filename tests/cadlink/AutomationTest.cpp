@@ -54,7 +54,10 @@ TEST_F(SocketAutomationTest, ActiveObjectsOfTwoProgramsKeepTheirReferencesApart)
   EXPECT_EQ(automation.Get(a, "Caption"), Variant("Fake CAD"));
   EXPECT_EQ(automation.Get(u, "Caption"), Variant("MicroStation"));
   EXPECT_EQ(automation.GetActiveObject("AutoCAD.Application"), a);  // the same connection
-  EXPECT_EQ(automation.OpenConnections(), 2);
+  // ProgIDs are matched without regard to case, as on Windows.
+  EXPECT_EQ(automation.Get(automation.GetActiveObject("AutoCad.Application"), "Caption"),
+            Variant("Fake CAD"));
+  EXPECT_EQ(automation.OpenConnections(), 3);
 
   const Variant doc = automation.Get(a, "ActiveDocument");
   EXPECT_EQ(automation.Call(a, "NameOf", {doc}), Variant("plan.dwg"));

@@ -1,10 +1,13 @@
 #include "cadlink/CadLink.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <cmath>
 
 #include "cadlink/CadApplications.h"
 #include "cadlink/CadCommandLine.h"
 #include "cadlink/CrashGuard.h"
+#include "cadlink/IntelliCadProducts.h"
 #include "cadlink/LinkTexts.h"
 #include "cadlink/Platforms.h"
 #include "common/Log.h"
@@ -25,6 +28,10 @@ constexpr int kBricscad17Version = 126;
 constexpr int kBricscad17 = 17;
 constexpr int kDesignCadExpressVersion = 411;
 constexpr char kLinkServerProgId[] = "KadrixSvr.DcApplication";
+// IntelliCAD programs built after this day run the newer engine.
+const QDate kModernIcadEngineDate{2016, 3, 1};
+// DrawingBoundingBox: x, y, z of each corner.
+constexpr int kBoundingBoxArguments = 6;
 
 bool AlwaysOle(int code) {
   return code == kIntelliCad || code == kTurboCad || code == kDesignCad || code == kCorelDraw;
@@ -141,7 +148,10 @@ bool CadLink::InitCadLink() {
       break;
     case kIntelliCad:
       cancelPrefix = QStringLiteral("^C^C");
-      OpenCadConnection();
+      if (OpenCadConnection() && connectionOpen) {
+        IdentifyIntelliCad();
+        libraryPoints = ProbeLibraryPoints();
+      }
       break;
     case kAutoCadR14:
       cancelPrefix = QStringLiteral("(command)\r");
@@ -159,6 +169,7 @@ bool CadLink::InitCadLink() {
         versionCode = 0;
         OpenCadConnection();
       }
+      if (linkAlive) ProbeDesignCadPoints();
       break;
     }
     default:
@@ -198,6 +209,41 @@ bool CadLink::OpenCadConnection() {
     }
   }
   return true;
+}
+
+void CadLink::IdentifyIntelliCad() {
+  const QString fullName = GetOr(app, "FullName").ToString();
+  const QFileInfo file(fullName);
+  IntelliCadProduct product{cadName, platform, versionCode, cancelPrefix, false, collectionBase};
+  product.modernEngine = !fullName.isEmpty() && file.exists() &&
+                         file.lastModified() > QDateTime(kModernIcadEngineDate, QTime(0, 0));
+  QString version = QString::fromUtf8(kUnreadableIcadVersion);
+  Probe([&] { version = services_.automation->Get(app, "Version").ToString(); });
+  IdentifyIntelliCadProduct(GetOr(app, "Name").ToString(), version, product);
+  cadName = product.cadName;
+  platform = product.platform;
+  versionCode = product.versionCode;
+  cancelPrefix = product.cancelPrefix;
+  modernIcadEngine = product.modernEngine;
+  collectionBase = product.collectionBase;
+  if (product.vbaOff) settings.useVbaMacro = settings.preferVbaMacro = false;
+  if (product.useDxfOn) settings.icadUseDxf = true;
+}
+
+bool CadLink::ProbeLibraryPoints() {
+  return Probe([&] {
+    Automation& a = *services_.automation;
+    const Variant point =
+        a.Call(a.Get(app, "Library"), "CreatePoint", {0.0, 0.0, 0.0});
+    a.Call(a.Get(doc, "Utility"), "PolarPoint", {point, 1, 1});
+  });
+}
+
+void CadLink::ProbeDesignCadPoints() {
+  // An object model that takes points as x, y pairs refuses the three-dimensional form.
+  const VariantList corners(kBoundingBoxArguments, Variant(0.0));
+  if (!Probe([&] { services_.automation->Call(doc, "DrawingBoundingBox", corners); }))
+    dcadPlanarCalls = true;
 }
 
 bool CadLink::OpenDde() {

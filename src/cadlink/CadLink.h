@@ -64,6 +64,13 @@ class CadLink {
   QString lastDrawingName;
   QString cancelPrefix;       // typed before commands to end a running one
   QString notRespondingText;
+  // IntelliCAD family: commands and LISP through the document's SendCommand.
+  bool modernIcadEngine = false;
+  // IntelliCAD family: points are made with App.Library.CreatePoint.
+  bool libraryPoints = false;
+  int collectionBase = 1;  // index of a drawing's first entity
+  // DesignCAD: calls that pass points take x, y pairs only.
+  bool dcadPlanarCalls = false;
 
   void EnsureCadLink();
   bool InitCadLink();
@@ -93,6 +100,9 @@ class CadLink {
   bool Probe(const std::function<void()>& call);
   Variant GetOr(const Variant& object, const QString& name);
   bool OpenDde();
+  void IdentifyIntelliCad();
+  bool ProbeLibraryPoints();
+  void ProbeDesignCadPoints();
   std::optional<DesktopWindow> FindTitle(const QString& text, bool startsWith);
 
   CadLinkServices services_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
+
 #include "LinkTestSupport.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/InProcessAutomation.h"
@@ -11,6 +14,49 @@ namespace {
 
 using test::FakeDdeClient;
 using test::FakeProgram;
+
+// An IntelliCAD-family application: Name, Version (failing when empty),
+// FullName, and a Library that makes points when `libraryPoints` is set.
+class IcadApplication : public test::FakeApplication {
+ public:
+  LinkResult Get(const QString& member, const VariantList& args) override {
+    if (SameName(member, "Version"))
+      return version.isEmpty() ? LinkResult::Error(LinkError::Failed, "no version")
+                               : LinkResult::Value(version);
+    if (SameName(member, "FullName")) return LinkResult::Value(fullName);
+    if (SameName(member, "Library") && libraryPoints) return LinkResult::Value(Reference(library));
+    return FakeApplication::Get(member, args);
+  }
+  QString version;
+  QString fullName;
+  bool libraryPoints = false;
+  std::shared_ptr<ServedObject> library = std::make_shared<PointMaker>();
+
+ private:
+  class PointMaker : public ServedObject {
+    LinkResult Call(const QString& member, const VariantList& args) override {
+      if (SameName(member, "CreatePoint") || SameName(member, "PolarPoint"))
+        return LinkResult::Value(PointVariant(0, 0, args.size()));
+      return ServedObject::Call(member, args);
+    }
+  };
+};
+
+// A DesignCAD document whose DrawingBoundingBox takes `coordinates` values a
+// corner.
+class BoundingBoxDocument : public test::FakeDocument {
+ public:
+  explicit BoundingBoxDocument(int coordinates) : coordinates_(coordinates) {}
+  LinkResult Call(const QString& member, const VariantList& args) override {
+    if (SameName(member, "DrawingBoundingBox"))
+      return args.size() == 2 * coordinates_ ? LinkResult::Value()
+                                             : LinkResult::Error(LinkError::BadArgs);
+    return FakeDocument::Call(member, args);
+  }
+
+ private:
+  int coordinates_;
+};
 
 class CadLinkTest : public ::testing::Test {
  protected:
@@ -145,6 +191,91 @@ TEST_F(CadLinkTest, IntelliCadFallbackMayTurnOutToBeZwCadPlus) {
   const auto asked = Asked();
   EXPECT_EQ(asked[0], "active:ICAD.Application");
   EXPECT_EQ(asked[1], "active:ZWCAD.Application");
+}
+
+TEST_F(CadLinkTest, IntelliCadProductIsIdentifiedAndItsPointObjectsProbed) {
+  struct Case {
+    const char* name;
+    const char* version;
+    bool libraryPoints;
+    const char* cadName;
+    int platform;
+    int versionCode;
+    int collectionBase;
+    bool vba;
+  };
+  const Case cases[] = {
+      {"ZWCAD 2009", "2009.5", false, "ZwCAD", 21, 214, 0, true},
+      {"ZWCAD", "", false, "ZwCAD", 21, 216, 1, false},  // an unreadable version: ZwCAD 2017
+      {"ZWCAD+", "18.1", false, "ZwCAD+", 12, 0, 1, false},
+      {"progeCAD 2013 Professional", "13.0", true, "progeCAD", 21, 233, 1, true},
+  };
+  for (const Case& c : cases) {
+    auto program = Run("ICAD.Application");
+    auto application = std::make_shared<IcadApplication>();
+    application->productName = c.name;
+    application->version = c.version;
+    application->libraryPoints = c.libraryPoints;
+    application->document->part = application->library;  // the Utility makes polar points
+    program->application = application;
+    link_ = nullptr;
+    CadLink& link = Link();
+    link.platform = 21;
+    EXPECT_TRUE(link.InitCadLink()) << c.name;
+    EXPECT_EQ(link.cadName, c.cadName) << c.name;
+    EXPECT_EQ(link.platform, c.platform) << c.name;
+    EXPECT_EQ(link.versionCode, c.versionCode) << c.name;
+    EXPECT_EQ(link.collectionBase, c.collectionBase) << c.name;
+    EXPECT_EQ(link.libraryPoints, c.libraryPoints) << c.name;
+    EXPECT_FALSE(link.modernIcadEngine) << c.name;  // no program file
+    EXPECT_EQ(link.settings.useVbaMacro, c.vba) << c.name;
+    EXPECT_EQ(link.settings.preferVbaMacro, c.vba) << c.name;
+  }
+}
+
+TEST_F(CadLinkTest, IntelliCadExecutableNewerThanMarch2016RunsTheModernEngine) {
+  const QString folder = test::UseFreshRuntimeFolder();
+  auto program = Run("ICAD.Application");
+  auto application = std::make_shared<IcadApplication>();
+  application->productName = "IntelliCAD";
+  application->version = "8.1";
+  program->application = application;
+  for (const auto& [modified, modern] :
+       {std::pair{QDate(2016, 3, 2), true}, std::pair{QDate(2016, 2, 28), false}}) {
+    application->fullName = folder + "/icad.exe";
+    QFile file(application->fullName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime(modified, QTime(12, 0)), QFileDevice::FileModificationTime));
+    file.close();
+    link_ = nullptr;
+    CadLink& link = Link();
+    link.platform = 21;
+    ASSERT_TRUE(link.InitCadLink());
+    EXPECT_EQ(link.modernIcadEngine, modern) << modified.toString().toStdString();
+  }
+}
+
+TEST_F(CadLinkTest, DesignCadExpressFirstThenTheFullProductAndItsPointForm) {
+  auto full = Run("DesignCAD.Application");
+  full->application->document = std::make_shared<BoundingBoxDocument>(2);
+  CadLink& link = Link();
+  link.platform = 41;
+  EXPECT_TRUE(link.InitCadLink());
+  EXPECT_EQ(link.versionCode, 0);
+  EXPECT_TRUE(link.dcadPlanarCalls);
+  EXPECT_TRUE(dialogs_.runErrors.empty());  // the Express attempt is quiet
+  const auto asked = Asked();
+  EXPECT_EQ(asked.front(), "active:DesignCADExpress.Application");
+  link.CloseCadConnection();
+
+  Run("DesignCADExpress.Application")->application->document =
+      std::make_shared<BoundingBoxDocument>(3);
+  link_ = nullptr;
+  CadLink& express = Link();
+  express.platform = 41;
+  EXPECT_TRUE(express.InitCadLink());
+  EXPECT_EQ(express.versionCode, 411);
+  EXPECT_FALSE(express.dcadPlanarCalls);  // DrawingBoundingBox took three coordinates a corner
 }
 
 TEST_F(CadLinkTest, CommandLinePresetsThePlatformAndTheSwitchesApplyAfterTheFirstConnection) {

@@ -4,6 +4,7 @@
 // settings (TKadrixcplFrm). Thin: the link and LinkSettingsEditor decide.
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "cadlink/LinkDialogs.h"
 
@@ -31,11 +32,19 @@ class QtLinkDialogs : public cadlink::LinkDialogs {
   void ShowSettings(bool allPlatforms) override { if (settings_) settings_(allPlatforms); }
   bool RunDetection(const std::function<cadlink::DetectionTick()>& tick) override;
 
+  // Opens the support page of the run-error dialog (the browser unless a test
+  // gives another).
+  std::function<bool(const std::string& address)> openAddress;
+
  private:
   QWidget* parent_;
   QString title_;
   std::function<void(bool)> settings_;
 };
+
+// The maker's support page: setting "Other"/"SupportPage", else "support/"
+// below the update server's address.
+std::string SupportPageAddress();
 
 // The CAD settings dialog on the editor's tabs; true when closed with OK.
 bool RunLinkSettingsDialog(QWidget* parent, cadlink::LinkSettingsEditor& editor);

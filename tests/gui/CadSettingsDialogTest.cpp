@@ -6,7 +6,9 @@
 #include <QTabWidget>
 
 #include "GuiFixture.h"
+#include "app/CadLinkDialogs.h"
 #include "common/Registry.h"
+#include "common/Settings.h"
 
 namespace velmora::test {
 namespace {
@@ -56,6 +58,33 @@ TEST_F(CadSettingsDialogTest, EveryPlatformHasATabAndAMovedRowIsStoredWithOk) {
   EXPECT_EQ(ReadRegistryString(RegistryRoot::CurrentUser, "SOFTWARE\\Zelmat\\Kadrix",
                                "dcPlatform3"),
             "12");
+}
+
+TEST_F(CadSettingsDialogTest, RunErrorSupportLinkOpensTheConfiguredPage) {
+  QtLinkDialogs dialogs(nullptr, "Velmora v1.3.8", {});
+  std::vector<std::string> opened;
+  dialogs.openAddress = [&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  };
+  auto clickLinkThenQuit = [] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "TKadrixrunerrFrm");
+    auto* link = dialog->findChild<QPushButton*>("LinkSupport");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), "Pomoc techniczna...");
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseClick(ButtonWithText(dialog, "Zakończ"), Qt::LeftButton);
+  };
+  QTimer::singleShot(0, clickLinkThenQuit);
+  EXPECT_EQ(dialogs.ShowRunError("Program CAD w tej chwili nie jest uruchomiony"),
+            cadlink::RunErrorChoice::Quit);
+  ASSERT_TRUE(WriteSettingString(kOtherSection, "SupportPage", "https://example.org/pomoc/"));
+  QTimer::singleShot(0, clickLinkThenQuit);
+  dialogs.ShowRunError("Program CAD w tej chwili nie jest uruchomiony");
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://velmora.org/support/",
+                                              "https://example.org/pomoc/"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "GuiFixture.h"
+#include "app/CadLinkDialogs.h"
 #include "app/FileChooser.h"
 #include "app/PointDatabaseCommands.h"
 #include "app/TDalveroFrm.h"
@@ -132,6 +133,40 @@ TEST_F(LanguageTest, TheSystemsDialogIsTranslatedToo) {
     EXPECT_FALSE(HasPolishLetter(text)) << name << ": " << text;
     EXPECT_NE(text, "Anuluj") << name;
   }
+}
+
+TEST_F(LanguageTest, TheCadLinkDialogsAreTranslatedToo) {
+  ChooseEnglish();
+  Start(CopyOfShippedCatalogue());
+  std::string title;
+  std::multimap<std::string, std::string> texts;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    title = dialog->windowTitle().toStdString();
+    texts = WindowTexts(*dialog);
+    dialog->close();
+  });
+  Trigger("MenuItemCadSettings");
+  EXPECT_EQ(title, "CAD platform settings");
+  EXPECT_EQ(texts.count("CheckLock"), 7u);  // one on each platform's tab
+  EXPECT_EQ(texts.find("CheckAutoSettings")->second, "use automatic settings");
+  for (const auto& [name, text] : texts) {
+    EXPECT_FALSE(HasPolishLetter(text)) << name << ": " << text;
+    EXPECT_NE(text, "Anuluj") << name;
+    EXPECT_NE(text, "Ogólne") << name;
+  }
+
+  QtLinkDialogs dialogs(nullptr, "Velmora", {});
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    texts = WindowTexts(*dialog);
+    dialog->close();
+  });
+  dialogs.ShowRunError("Velmora");
+  EXPECT_EQ(texts.find("LinkSupport")->second, "Technical support...");
+  for (const auto& [name, text] : texts) EXPECT_FALSE(HasPolishLetter(text)) << name << ": " << text;
 }
 
 class SurveyChooser : public FileChooser {

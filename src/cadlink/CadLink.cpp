@@ -6,6 +6,7 @@
 
 #include "cadlink/CadApplications.h"
 #include "cadlink/CadCommandLine.h"
+#include "cadlink/CadVersion.h"
 #include "cadlink/CrashGuard.h"
 #include "cadlink/IntelliCadProducts.h"
 #include "cadlink/LinkTexts.h"
@@ -28,6 +29,10 @@ constexpr int kBricscad17Version = 126;
 constexpr int kBricscad17 = 17;
 constexpr int kDesignCadExpressVersion = 411;
 constexpr char kLinkServerProgId[] = "KadrixSvr.DcApplication";
+constexpr char kMicroStation7ProgId[] = "MicroStation.Application";
+constexpr char kMicroStation8ProgId[] = "MicroStationDGN.Application";
+constexpr char kMicroStationWindowClass[] = "MstnTop";
+constexpr int kAutoCadVersionDigits = 2;
 // IntelliCAD programs built after this day run the newer engine.
 const QDate kModernIcadEngineDate{2016, 3, 1};
 // DrawingBoundingBox: x, y, z of each corner.
@@ -172,6 +177,20 @@ bool CadLink::InitCadLink() {
       if (linkAlive) ProbeDesignCadPoints();
       break;
     }
+    case kMicroStation7:
+    case kMicroStation8: {
+      const bool v8 = platform == kMicroStation8;
+      if (settings.useAutoSettings && !connectedThroughServer) {
+        const bool otherAllowed =
+            detecting && IsPlatformSupported(v8 ? kMicroStation7 : kMicroStation8);
+        const bool chosen =
+            v8 ? ProbeMicroStationV8First(otherAllowed) : ProbeMicroStationV7First(otherAllowed);
+        if (!chosen) LoadSettings();
+      }
+      OpenCadConnection();
+      if (platform == kMicroStation8 && linkAlive) GetCadVersion();
+      break;
+    }
     default:
       OpenCadConnection();
   }
@@ -244,6 +263,202 @@ void CadLink::ProbeDesignCadPoints() {
   const VariantList corners(kBoundingBoxArguments, Variant(0.0));
   if (!Probe([&] { services_.automation->Call(doc, "DrawingBoundingBox", corners); }))
     dcadPlanarCalls = true;
+}
+
+void CadLink::UseMicroStation(int code, bool ole, bool created) {
+  platform = code;
+  LoadSettings();
+  if (created) settings.getComObjMode = 1;
+  settings.useAxAuto = ole;
+}
+
+bool CadLink::CreateMicroStation(const QString& progId) {
+  const Variant application = TryCreate(progId);
+  if (application.IsObject()) services_.automation->Release(application);
+  return application.IsObject();
+}
+
+bool CadLink::MicroStationDdeAnswers(int code, double& version) {
+  platform = code;
+  settings.useAxAuto = false;
+  const bool wasInteractive = interactive;
+  interactive = false;
+  connectionOpen = false;
+  OpenCadConnection();
+  interactive = wasInteractive;
+  const bool alive = linkAlive;
+  if (alive) version = GetCadVersion();
+  // Closed either way: a failed link keeps its conversation until closed.
+  CloseCadConnection();
+  linkAlive = false;
+  return alive;
+}
+
+bool CadLink::ProbeMicroStationV8First(bool otherAllowed) {
+  if (!services_.desktop ||
+      !FindWindowByClass(*services_.desktop, QLatin1String(kMicroStationWindowClass)))
+    return false;
+  auto answers = [&](const char* progId) {
+    const Variant application = TryActive(QLatin1String(progId));
+    if (application.IsObject()) services_.automation->Release(application);
+    return application.IsObject();
+  };
+  Log("Próbuję ole dla Ustn v8");
+  if (answers(kMicroStation8ProgId)) {
+    platform = kMicroStation8;
+    settings.useAxAuto = true;
+    return true;
+  }
+  Log("getobj dla Ustn v8 nie powiodło się");
+  Log("Próbuję dde dla ustn");
+  const int previous = platform;
+  double version = kVersionNotAvailable;
+  if (MicroStationDdeAnswers(kMicroStation8, version)) {
+    Log("dde powiodło się, sprawdzam wersję ustn");
+    if (version < kFirstMicroStationV8) {
+      if (!otherAllowed) {
+        platform = previous;
+        return false;
+      }
+      Log("Próbuję ole dla Ustn v7");
+      if (answers(kMicroStation7ProgId)) {
+        platform = kMicroStation7;
+        settings.useAxAuto = true;
+        return true;
+      }
+      Log("getobj dla Ustn v7 nie powiodło się");
+      Log("Próbuję jeszcze raz ole z użyciem CreateOleObject dla ustn v7");
+      const bool created = CreateMicroStation(QLatin1String(kMicroStation7ProgId));
+      if (!created) Log("ole z użyciem CreateOleObject dla ustn v7 nie powiodło się");
+      UseMicroStation(kMicroStation7, created, created);
+      return true;
+    }
+    Log("Próbuję jeszcze raz ole z użyciem CreateOleObject dla ustn v8");
+    const bool created = CreateMicroStation(QLatin1String(kMicroStation8ProgId));
+    if (!created) Log("ole z użyciem CreateOleObject dla ustn v8 nie powiodło się");
+    UseMicroStation(kMicroStation8, created, created);
+    return true;
+  }
+  Log("dde dla ustn nie powiodło się");
+  Log("Próbuję jeszcze raz ole z użyciem CreateOleObject dla ustn v8 (XM)");
+  // A plain creation: MicroStation XM has no DDE to fall back on.
+  Variant xm;
+  Probe([&] { xm = services_.automation->CreateObject(QLatin1String(kMicroStation8ProgId)); });
+  if (xm.IsObject()) {
+    services_.automation->Release(xm);
+    versionCode = kMicroStationXmVersion;
+    UseMicroStation(kMicroStation8, true, true);
+    return true;
+  }
+  Log("ole z użyciem CreateOleObject dla ustn v8 (XM) nie powiodło się");
+  platform = previous;
+  return false;
+}
+
+bool CadLink::ProbeMicroStationV7First(bool otherAllowed) {
+  if (!services_.desktop ||
+      !FindWindowByClass(*services_.desktop, QLatin1String(kMicroStationWindowClass)))
+    return false;
+  Log("Próbuję OLE dla Ustn v7");
+  const Variant v7 = TryActive(QLatin1String(kMicroStation7ProgId));
+  if (!v7.IsObject()) {
+    Log("GetObj dla Ustn v7 nie powiodło się");
+  } else {
+    services_.automation->Release(v7);
+    platform = kMicroStation7;
+    settings.useAxAuto = true;
+    if (otherAllowed) {
+      if (GetCadVersion() < kFirstMicroStationV8) return true;
+      platform = kMicroStation8;
+      return ProbeMicroStationV8First(false);
+    }
+  }
+  Log("Próbuję DDE dla ustn");
+  const int previous = platform;
+  double version = kVersionNotAvailable;
+  if (MicroStationDdeAnswers(kMicroStation7, version)) {
+    Log("DDE powiodło się, sprawdzam wersję ustn");
+    if (version < kFirstMicroStationV8) {
+      Log("Próbuję jeszcze raz OLE z użyciem CreateOleObject dla ustn v7");
+      const bool created = CreateMicroStation(QLatin1String(kMicroStation7ProgId));
+      if (!created) Log("OLE z użyciem CreateOleObject dla ustn v7 nie powiodło się");
+      UseMicroStation(kMicroStation7, created, created);
+      return true;
+    }
+    if (!otherAllowed) {
+      platform = previous;
+      return false;
+    }
+    Log("Próbuję OLE dla Ustn v8");
+    const Variant v8 = TryActive(QLatin1String(kMicroStation8ProgId));
+    if (v8.IsObject()) {
+      services_.automation->Release(v8);
+      platform = kMicroStation8;
+      settings.useAxAuto = true;
+      return true;
+    }
+    Log("GetObj dla Ustn v8 nie powiodło się");
+    Log("Próbuję jeszcze raz OLE z użyciem CreateOleObject dla ustn v8");
+    const bool created = CreateMicroStation(QLatin1String(kMicroStation8ProgId));
+    if (!created) Log("OLE z użyciem CreateOleObject dla ustn v8 nie powiodło się");
+    UseMicroStation(kMicroStation8, created, created);
+    return true;
+  }
+  Log("DDE dla ustn nie powiodło się");
+  if (!otherAllowed) {
+    platform = previous;
+    return false;
+  }
+  Log("Próbuję jeszcze raz OLE z użyciem CreateOleObject dla ustn v8 (XM)");
+  if (CreateMicroStation(QLatin1String(kMicroStation8ProgId))) {
+    versionCode = kMicroStationXmVersion;
+    UseMicroStation(kMicroStation8, true, true);
+    return true;
+  }
+  Log("OLE z użyciem CreateOleObject dla ustn v8 (XM) nie powiodło się");
+  platform = previous;
+  return false;
+}
+
+double CadLink::GetCadVersion() {
+  double version = kVersionNotAvailable;
+  const bool ole = connectionOpen && app.IsObject() && (settings.useAxAuto || AlwaysOle(platform));
+  auto truncated = [&](const char* property, int digits) {
+    QString text = GetOr(app, property).ToString();
+    if (digits > 0) text = text.left(digits);
+    bool isNumber = false;
+    const double value = text.trimmed().toDouble(&isNumber);
+    return isNumber ? std::trunc(value) : kVersionNotAvailable;
+  };
+  switch (platform) {
+    case kMicroStation7:
+    case kMicroStation8: {
+      QString text;
+      bool read = false;
+      if (platform == kMicroStation8 && ole) {
+        read = Probe([&] { text = services_.automation->Get(app, "Version").ToString(); });
+      } else if (microStationVersionQuery) {
+        text = microStationVersionQuery();
+        read = true;
+      }
+      if (read) version = ParseCadVersionText(text);
+      break;
+    }
+    case kAutoCad:
+    case kIntelliCad:
+      if (ole) version = truncated("Version", kAutoCadVersionDigits);
+      break;
+    case kTurboCad:
+      if (ole) version = truncated("Version", 0);
+      break;
+    case kDesignCad:
+      if (ole) version = truncated("ProgramVersion", 0);
+      break;
+    default:
+      break;
+  }
+  cadVersionNumber = version;
+  return version;
 }
 
 bool CadLink::OpenDde() {

@@ -71,6 +71,10 @@ class CadLink {
   int collectionBase = 1;  // index of a drawing's first entity
   // DesignCAD: calls that pass points take x, y pairs only.
   bool dcadPlanarCalls = false;
+  double cadVersionNumber = -100;  // the version read last by GetCadVersion
+  // MicroStation without the V8 object model: runs the version query macro and
+  // gives its first line (the exchange with the CAD program sets it).
+  std::function<QString()> microStationVersionQuery;
 
   void EnsureCadLink();
   bool InitCadLink();
@@ -79,6 +83,8 @@ class CadLink {
   bool ReopenCadConnection();
   int AttachAutomationObjects();
   Variant GetCadApplication(const QString& progId = {});
+  // The version as a number (kVersionNotAvailable when it cannot be read).
+  double GetCadVersion();
   bool DetectCadPlatform();
   bool ActivateCadWindow();
   void ShowRunErrorDialog();
@@ -103,6 +109,11 @@ class CadLink {
   void IdentifyIntelliCad();
   bool ProbeLibraryPoints();
   void ProbeDesignCadPoints();
+  bool ProbeMicroStationV8First(bool otherAllowed);
+  bool ProbeMicroStationV7First(bool otherAllowed);
+  bool MicroStationDdeAnswers(int code, double& version);
+  void UseMicroStation(int code, bool ole, bool created);
+  bool CreateMicroStation(const QString& progId);
   std::optional<DesktopWindow> FindTitle(const QString& text, bool startsWith);
 
   CadLinkServices services_;

@@ -5,6 +5,7 @@
 
 #include "LinkTestSupport.h"
 #include "cadlink/CadLink.h"
+#include "cadlink/CadVersion.h"
 #include "cadlink/InProcessAutomation.h"
 #include "common/Registry.h"
 #include "support/ScriptedDialogs.h"
@@ -40,6 +41,24 @@ class IcadApplication : public test::FakeApplication {
       return ServedObject::Call(member, args);
     }
   };
+};
+
+// MicroStation V7: the open design file's name through MbeDgnInfo.
+class Ustn7Application : public test::FakeApplication {
+ public:
+  LinkResult Get(const QString& member, const VariantList& args) override {
+    if (SameName(member, "MbeDgnInfo")) return LinkResult::Value(Reference(info_));
+    return FakeApplication::Get(member, args);
+  }
+
+ private:
+  class DgnInfo : public ServedObject {
+    LinkResult Get(const QString& member, const VariantList& args) override {
+      if (SameName(member, "dgnFileName")) return LinkResult::Value("plan.dgn");
+      return ServedObject::Get(member, args);
+    }
+  };
+  std::shared_ptr<ServedObject> info_ = std::make_shared<DgnInfo>();
 };
 
 // A DesignCAD document whose DrawingBoundingBox takes `coordinates` values a
@@ -276,6 +295,86 @@ TEST_F(CadLinkTest, DesignCadExpressFirstThenTheFullProductAndItsPointForm) {
   EXPECT_TRUE(express.InitCadLink());
   EXPECT_EQ(express.versionCode, 411);
   EXPECT_FALSE(express.dcadPlanarCalls);  // DrawingBoundingBox took three coordinates a corner
+}
+
+TEST_F(CadLinkTest, MicroStationProbesChooseTheVersionAndTheRoute) {
+  struct Case {
+    const char* what;
+    int platform;
+    bool detecting;
+    std::vector<QString> active;
+    std::vector<QString> creatable;
+    bool ddeAnswers;
+    const char* versionText;  // what the version query macro answers
+    int chosenPlatform;
+    int versionCode;
+    bool ole;
+    bool alive;
+  };
+  const QString v7 = "MicroStation.Application";
+  const QString v8 = "MicroStationDGN.Application";
+  const Case cases[] = {
+      {"V8 answers", 2, false, {v8}, {}, false, "", 2, 0, true, true},
+      {"V8 on DDE, created", 2, false, {}, {v8}, true, "Version 08.11.09.578", 2, 0, true, true},
+      {"V8 on DDE only", 2, false, {}, {}, true, "Wersja 08.05", 2, 0, false, true},
+      {"V7 behind DDE, detecting", 2, true, {v7}, {}, true, "07.01", 1, 0, true, true},
+      {"V7 behind DDE, not detecting", 2, false, {v7}, {}, true, "07.01", 2, 0, true, false},
+      {"XM without DDE", 2, false, {}, {v8}, false, "", 2, 201, true, true},
+      {"V7 turns out V8", 1, true, {v7, v8}, {}, false, "08.11", 2, 0, true, true},
+      {"V7 on DDE only", 1, false, {}, {}, true, "07.02.01", 1, 0, false, true},
+      {"V7-first, V8 on DDE, detecting", 1, true, {}, {v8}, true, "08.11", 2, 0, true, true},
+      {"V7-first, XM when detecting", 1, true, {}, {v8}, false, "", 2, 201, true, true},
+      {"V7-first, nothing", 1, false, {}, {v8}, false, "", 1, 0, false, false},
+  };
+  desktop_.windows = {{5, "MicroStation", "MstnTop", true}};
+  for (const Case& c : cases) {
+    automation_ = InProcessAutomation(50);
+    for (const QString& progId : c.active)
+      if (progId == v7)
+        Run(progId)->application = std::make_shared<Ustn7Application>();
+      else
+        Run(progId);
+    for (const QString& progId : c.creatable)
+      automation_.SetCreator(progId, [] { return std::make_shared<FakeProgram>(); });
+    dde_->services = c.ddeAnswers ? std::vector<QString>{"Ustn"} : std::vector<QString>{};
+    link_ = nullptr;
+    CadLink& link = Link();
+    link.microStationVersionQuery = [&c] { return QString(c.versionText); };
+    link.platform = c.platform;
+    link.detecting = c.detecting;
+    link.interactive = false;
+    EXPECT_EQ(link.InitCadLink(), c.alive) << c.what;
+    EXPECT_EQ(link.platform, c.chosenPlatform) << c.what;
+    EXPECT_EQ(link.versionCode, c.versionCode) << c.what;
+    EXPECT_EQ(link.settings.useAxAuto, c.ole) << c.what;
+  }
+  EXPECT_TRUE(dialogs_.runErrors.empty());
+}
+
+TEST_F(CadLinkTest, MicroStationProbesNeedItsWindowAndTheVersionIsReadFromItsText) {
+  CadLink& link = Link();
+  link.platform = 2;
+  link.interactive = false;
+  EXPECT_FALSE(link.InitCadLink());
+  EXPECT_FALSE(link.LogLines().contains("Próbuję ole dla Ustn v8"));  // no "MstnTop" window
+
+  auto ustn = Run("MicroStationDGN.Application");
+  ustn->application->hasDesignFile = true;
+  desktop_.windows = {{5, "MicroStation", "MstnTop", true}};
+  EXPECT_TRUE(link.InitCadLink());
+  EXPECT_TRUE(link.LogLines().contains("Próbuję ole dla Ustn v8"));
+  EXPECT_DOUBLE_EQ(link.cadVersionNumber, kVersionNotAvailable);  // the fake has no Version
+
+  struct VersionCase {
+    const char* text;
+    double version;
+  };
+  for (const VersionCase& c : {VersionCase{"Version 08.11.09.578", 8.1109578},
+                               VersionCase{"Wersja 08.05.02.35", 8.050235},
+                               VersionCase{"x64 Version 10.00.00.25", 10.000025},
+                               VersionCase{"07.01", 7.01}, VersionCase{"8", 0},
+                               VersionCase{"", 0}})
+    EXPECT_DOUBLE_EQ(ParseCadVersionText(c.text), c.version) << c.text;
 }
 
 TEST_F(CadLinkTest, CommandLinePresetsThePlatformAndTheSwitchesApplyAfterTheFirstConnection) {

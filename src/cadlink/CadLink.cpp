@@ -1,7 +1,10 @@
 #include "cadlink/CadLink.h"
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <cmath>
 
 #include "cadlink/CadApplications.h"
@@ -11,6 +14,9 @@
 #include "cadlink/IntelliCadProducts.h"
 #include "cadlink/LinkTexts.h"
 #include "cadlink/Platforms.h"
+#include "cadlink/ServerRegistration.h"
+#include "cadlink/SupportFiles.h"
+#include "common/TempFiles.h"
 #include "common/Log.h"
 #include "common/Messages.h"
 
@@ -28,7 +34,10 @@ constexpr int kAutoCadLtVersion = 122;
 constexpr int kBricscad17Version = 126;
 constexpr int kBricscad17 = 17;
 constexpr int kDesignCadExpressVersion = 411;
-constexpr char kLinkServerProgId[] = "KadrixSvr.DcApplication";
+// The registration's load command needs this long to run.
+constexpr int kRegistrationWaitMs = 1500;
+// AutoCAD runs a LISP line sent over DDE within this time.
+constexpr int kDdeRegistrationWaitMs = 3000;
 constexpr char kMicroStation7ProgId[] = "MicroStation.Application";
 constexpr char kMicroStation8ProgId[] = "MicroStationDGN.Application";
 constexpr char kMicroStationWindowClass[] = "MstnTop";
@@ -694,8 +703,112 @@ bool CadLink::DetectCadPlatform() {
     interactive = wasInteractive;
     ShowPlatformSelectDialog();
   }
+  if (platform == kNoPlatform) RegisterThroughServer();
+  if (platform == kAutoCad && !settings.useAxAuto && settings.useAutoSettings)
+    RegisterAutoCadOnDde();
   interactive = wasInteractive;
   return platform != kNoPlatform;
+}
+
+void CadLink::Wait(int ms) {
+  if (services_.wait) {
+    services_.wait(ms);
+    return;
+  }
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+int CadLink::ServerCount() {
+  int count = -1;
+  Probe([&] {
+    Automation& a = *services_.automation;
+    const Variant server = a.GetActiveObject(QLatin1String(kLinkServerProgId));
+    count = static_cast<int>(a.Get(server, QLatin1String(kServerCount)).ToInteger(-1));
+  });
+  return count;
+}
+
+bool CadLink::TakeServerItem(int index) {
+  return Probe([&] {
+    Automation& a = *services_.automation;
+    const Variant server = a.GetActiveObject(QLatin1String(kLinkServerProgId));
+    const VariantList at{index};
+    const int code = static_cast<int>(a.Get(server, QLatin1String(kServerItemType), at).ToInteger());
+    const double version = a.Get(server, QLatin1String(kServerItemVersion), at).ToDouble();
+    const Variant application = a.Get(server, QLatin1String(kServerItemApplication), at);
+    platform = code;
+    versionCode = static_cast<int>(std::lround(version));
+    serverApplication = application;
+    connectedThroughServer = true;
+  });
+}
+
+void CadLink::RegisterAutoCadOnDde() {
+  // AutoCAD answered on DDE only: its own LISP hands the application object
+  // to the link server, and OLE is used from then on.
+  const int before = ServerCount();
+  if (before < 0) return;
+  const bool opened = OpenCadConnection();
+  if (dde_ && linkAlive) dde_->Execute(RegistrationLisp(kAutoCad) + "\r", false);
+  if (opened) CloseCadConnection();
+  Wait(kDdeRegistrationWaitMs);
+  const int after = ServerCount();
+  if (after <= before || !TakeServerItem(after - 1)) return;
+  settings.useAxAuto = true;
+  InitCadLink();
+  if (connectionOpen && doc.IsObject())
+    Probe([&] { services_.automation->Call(doc, "SendCommand", {QStringLiteral("_CMDACTIVE\r")}); });
+  if (connectionOpen) CloseCadConnection();
+}
+
+void CadLink::RegisterThroughServer() {
+  if (!services_.desktop) return;
+  Desktop& desktop = *services_.desktop;
+  std::optional<DesktopWindow> window;
+  QString text;
+  bool progeCad = false;
+  auto loader = [](const char* fileName) { return QString::fromStdString(FindKadrixFile(fileName)); };
+  if (IsPlatformSupported(kAutoCad))
+    for (const char* prefix : {"AutoCAD ", "Bricscad ", "Varnolt "})
+      if ((window = FindTitle(QLatin1String(prefix), true))) {
+        text = RegistrationLisp(kAutoCad);
+        break;
+      }
+  if (!window && IsPlatformSupported(kIntelliCad)) {
+    for (const char* prefix : {"progeCAD 2010", "progeCAD 2011", "progeCAD 2012", "progeCAD 2013"})
+      if ((window = FindTitle(QLatin1String(prefix), true))) break;
+    if (window) {
+      progeCad = true;
+      const QString path = loader(kProgeCadLoaderFile);
+      if (!path.isEmpty()) text = ProgeCadLoaderText(path);
+    } else if ((window = FindWindowByClass(desktop, QStringLiteral("ZwCADApplicationWindow")))) {
+      const QString path = loader(kZwCadLoaderFile);
+      if (!path.isEmpty()) text = ZwCadLoaderText(path);
+    } else if ((window = FindWindowByClass(desktop, QStringLiteral("IntelliCADApplicationWindow"))) ||
+               (window = FindWindowByClass(desktop, QStringLiteral("ICADApplicationWindow")))) {
+      text = RegistrationLisp(kIntelliCad);
+    }
+  }
+  if (!window || text.isEmpty()) return;
+  const int before = ServerCount();
+  if (before < 0) return;  // no link server runs
+  const QString lsp = QString::fromStdString(MakeTempFileName()) + ".lsp";
+  QFile file(lsp);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(text.toUtf8());
+  file.close();
+  desktop.TypeText(window->id, RegistrationLoadCommand(lsp, progeCad));
+  if (progeCad) desktop.TypeText(window->id, QStringLiteral("\r"));
+  Wait(kRegistrationWaitMs);
+  if (progeCad) desktop.TypeText(window->id, QStringLiteral("\x1b"));
+  QFile::remove(lsp);
+  const int after = ServerCount();
+  if (after > before && TakeServerItem(after - 1)) {
+    InitCadLink();
+    if (connectionOpen) CloseCadConnection();
+  }
 }
 
 bool CadLink::ShowPlatformSelectDialog() {
@@ -792,20 +905,10 @@ void CadLink::ApplyCadCommandLine(const QStringList& parameters) {
     if (line.noPreferVba) settings.preferVbaMacro = false;
     if (line.noUseVba) settings.useVbaMacro = false;
   } else if (line.action == CadCommandLine::Action::Server) {
-    Probe([&] {
-      Automation& a = *services_.automation;
-      const Variant server = a.GetActiveObject(QLatin1String(kLinkServerProgId));
-      const VariantList index{line.serverIndex};
-      const int code = static_cast<int>(a.Get(server, "CadAppItemType", index).ToInteger());
-      const double version = a.Get(server, "CadAppItemVer", index).ToDouble();
-      const Variant application = a.Get(server, "CadAppItemIUnk", index);
-      platform = code;
-      versionCode = static_cast<int>(std::lround(version));
-      serverApplication = application;
-      connectedThroughServer = true;
+    if (TakeServerItem(line.serverIndex)) {
       InitCadLink();
       if (connectionOpen) CloseCadConnection();
-    });
+    }
   }
 }
 

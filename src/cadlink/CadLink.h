@@ -41,6 +41,8 @@ struct CadLinkServices {
   LinkDialogs* linkDialogs = nullptr;
   UserDialogs* userDialogs = nullptr;
   QString applicationTitle;
+  // Lets the CAD program work for `ms` milliseconds (events are processed).
+  std::function<void(int ms)> wait;
 };
 
 class CadLink {
@@ -114,6 +116,11 @@ class CadLink {
   bool MicroStationDdeAnswers(int code, double& version);
   void UseMicroStation(int code, bool ole, bool created);
   bool CreateMicroStation(const QString& progId);
+  void RegisterThroughServer();
+  void RegisterAutoCadOnDde();
+  int ServerCount();
+  bool TakeServerItem(int index);
+  void Wait(int ms);
   std::optional<DesktopWindow> FindTitle(const QString& text, bool startsWith);
 
   CadLinkServices services_;

@@ -7,6 +7,7 @@
 #include "cadlink/CadLink.h"
 #include "cadlink/CadVersion.h"
 #include "cadlink/InProcessAutomation.h"
+#include "cadlink/ServerRegistration.h"
 #include "common/Registry.h"
 #include "support/ScriptedDialogs.h"
 
@@ -89,6 +90,10 @@ class CadLinkTest : public ::testing::Test {
       services.linkDialogs = &dialogs_;
       services.userDialogs = &questions_;
       services.applicationTitle = "Velmora v1.3.8";
+      services.wait = [this](int ms) {
+        waits_.push_back(ms);
+        if (whileWaiting_) whileWaiting_();
+      };
       link_ = std::make_unique<CadLink>(services);
     }
     return *link_;
@@ -107,6 +112,35 @@ class CadLinkTest : public ::testing::Test {
   test::ScriptedLinkDialogs dialogs_;
   ScriptedDialogs questions_{DialogAnswer::Yes};
   std::unique_ptr<CadLink> link_;
+  std::vector<int> waits_;
+  std::function<void()> whileWaiting_;  // what the CAD program does meanwhile
+};
+
+// The link server: the CAD programs registered with it, by index.
+class LinkServerProgram : public ServedProgram {
+ public:
+  struct Item {
+    int code;
+    double version;
+    std::shared_ptr<ServedObject> application;
+  };
+  class Server : public ServedObject {
+   public:
+    LinkResult Get(const QString& member, const VariantList& args) override {
+      if (SameName(member, "CadAppCount")) return LinkResult::Value(static_cast<int>(items.size()));
+      const qsizetype i = args.isEmpty() ? -1 : args[0].ToInteger(-1);
+      if (i < 0 || i >= static_cast<qsizetype>(items.size()))
+        return LinkResult::Error(LinkError::BadArgs, "index");
+      const Item& item = items[static_cast<size_t>(i)];
+      if (SameName(member, "CadAppItemType")) return LinkResult::Value(item.code);
+      if (SameName(member, "CadAppItemVer")) return LinkResult::Value(item.version);
+      if (SameName(member, "CadAppItemIUnk")) return LinkResult::Value(Reference(item.application));
+      return ServedObject::Get(member, args);
+    }
+    std::vector<Item> items;
+  };
+  std::shared_ptr<ServedObject> Application() override { return server; }
+  std::shared_ptr<Server> server = std::make_shared<Server>();
 };
 
 TEST_F(CadLinkTest, NothingRunningProbesEveryPreferredPlatformThenShowsTheRunError) {
@@ -375,6 +409,96 @@ TEST_F(CadLinkTest, MicroStationProbesNeedItsWindowAndTheVersionIsReadFromItsTex
                                VersionCase{"07.01", 7.01}, VersionCase{"8", 0},
                                VersionCase{"", 0}})
     EXPECT_DOUBLE_EQ(ParseCadVersionText(c.text), c.version) << c.text;
+}
+
+TEST_F(CadLinkTest, AfterAFruitlessDetectionTheCadWindowRegistersWithTheLinkServer) {
+  struct Case {
+    const char* what;
+    DesktopWindow window;
+    bool serverRuns;
+    const char* registration;  // the LISP the load command loads; empty: nothing typed
+    int platform;
+  };
+  const Case cases[] = {
+      {"AutoCAD", {8, "AutoCAD 2024 - [plan.dwg]", "Acad", true}, true,
+       "(vlax-get-Acad-Object) 0 12)", 12},
+      {"IntelliCAD", {8, "Zwykły CAD", "IntelliCADApplicationWindow", true}, true,
+       "(vlax-get-Acad-Object) 0 21)", 21},
+      {"no link server", {8, "Bricscad V23", "Bricscad", true}, false, "", 0},
+      {"progeCAD without its loader", {8, "progeCAD 2011 Professional", "Icad", true}, true, "", 0},
+      {"no CAD window", {8, "Velmora v1.3.8", "Velmora", true}, true, "", 0},
+  };
+  for (const Case& c : cases) {
+    automation_ = InProcessAutomation(50);
+    auto linkServer = std::make_shared<LinkServerProgram>();
+    if (c.serverRuns) automation_.SetActive("KadrixSvr.DcApplication", linkServer);
+    desktop_.windows = {c.window};
+    desktop_.typed.clear();
+    dialogs_.runErrors.clear();
+    QString loaded;
+    whileWaiting_ = [&] {
+      // The CAD program loads the file named in the typed command.
+      ASSERT_FALSE(desktop_.typed.empty());
+      const QString typed = desktop_.typed.front();
+      const qsizetype open = typed.indexOf('"');
+      QFile file(typed.mid(open + 1, typed.lastIndexOf('"') - open - 1));
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << typed.toStdString();
+      loaded = QString::fromUtf8(file.readAll());
+      linkServer->server->items.push_back({c.platform, 24.4, std::make_shared<test::FakeApplication>()});
+    };
+    link_ = nullptr;
+    CadLink& link = Link();
+    link.EnsureCadLink();
+    EXPECT_EQ(link.platform, c.platform) << c.what;
+    if (c.registration[0] == 0) {
+      EXPECT_TRUE(desktop_.typed.empty()) << c.what;
+      EXPECT_EQ(dialogs_.runErrors.size(), 1u) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(loaded.startsWith("(vl-load-com)") && loaded.contains(c.registration))
+        << c.what << ": " << loaded.toStdString();
+    ASSERT_EQ(desktop_.typed.size(), 1u) << c.what;
+    EXPECT_TRUE(desktop_.typed[0].startsWith("8:(load\"")) << c.what;
+    EXPECT_TRUE(desktop_.typed[0].endsWith(".lsp\")\r")) << c.what;
+    EXPECT_EQ(waits_.back(), 1500);
+    EXPECT_TRUE(link.connectedThroughServer) << c.what;
+    EXPECT_EQ(link.versionCode, 24) << c.what;
+    EXPECT_TRUE(dialogs_.runErrors.empty()) << c.what;
+    EXPECT_FALSE(link.connectionOpen) << c.what;
+    ASSERT_TRUE(link.OpenCadConnection()) << c.what;
+    EXPECT_TRUE(link.linkAlive && link.doc.IsObject()) << c.what;
+    link.CloseCadConnection();
+  }
+}
+
+TEST_F(CadLinkTest, AutoCadFoundOnDdeRegistersItselfAndIsThenUsedThroughOle) {
+  dde_->services = {"AutoCAD.R20.DDE"};
+  auto linkServer = std::make_shared<LinkServerProgram>();
+  automation_.SetActive("KadrixSvr.DcApplication", linkServer);
+  auto acad = std::make_shared<test::FakeApplication>();
+  whileWaiting_ = [&] { linkServer->server->items.push_back({12, 20.1, acad}); };
+  CadLink& link = Link();
+  link.EnsureCadLink();
+  EXPECT_EQ(link.platform, 12);
+  EXPECT_TRUE(link.connectedThroughServer);
+  EXPECT_TRUE(link.settings.useAxAuto);
+  EXPECT_EQ(link.versionCode, 20);
+  EXPECT_EQ(waits_, std::vector<int>{3000});
+  ASSERT_EQ(dde_->executed.size(), 1u);
+  EXPECT_EQ(dde_->executed[0], RegistrationLisp(12) + "\r");
+  EXPECT_EQ(acad->document->commands, std::vector<QString>{"_CMDACTIVE\r"});
+  EXPECT_FALSE(link.connectionOpen);
+
+  // Without a link server AutoCAD stays on DDE.
+  automation_ = InProcessAutomation(50);
+  waits_.clear();
+  link_ = nullptr;
+  CadLink& ddeOnly = Link();
+  ddeOnly.EnsureCadLink();
+  EXPECT_EQ(ddeOnly.platform, 12);
+  EXPECT_FALSE(ddeOnly.connectedThroughServer);
+  EXPECT_FALSE(ddeOnly.settings.useAxAuto);
+  EXPECT_TRUE(waits_.empty());
 }
 
 TEST_F(CadLinkTest, CommandLinePresetsThePlatformAndTheSwitchesApplyAfterTheFirstConnection) {

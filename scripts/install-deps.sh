@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev hyperfine
   xdg-utils
-  xvfb xauth fonts-dejavu-core dpkg-dev
+  xvfb xauth fonts-dejavu-core dpkg-dev xdotool
   libxcb1-dev libxcb-xtest0-dev
   python3
 )

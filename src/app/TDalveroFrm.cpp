@@ -19,7 +19,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/TResidualPlot.h"
 #include "app/TZmGrid.h"
+#include "app/CadLinkProgram.h"
 #include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
 #include "app/PointDatabaseCommands.h"
@@ -135,6 +137,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     return ShowSystemsDialog(link_.GetWorkspace().SystemCatalogue(), dialogs_, this);
   });
   commands_.Set(WindowCommand::RecognizeSystem, [this] { return RecognizeSystem(), false; });
+  InstallCadLinkCommands(commands_, this, dialogs_);
   commands_.Set(WindowCommand::TransformClipboard,
                 [this] { return TransformClipboard(link_, dialogs_, CurrentSettings()), false; });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());
@@ -406,7 +409,19 @@ void TDalveroFrm::AddFiles(TFileListView* list, const QString& filter, bool text
 void TDalveroFrm::ComputeParameters() {
   if (!link_.Prepare(CurrentSettings())) return;
   stale_ = false;
+  ShowResidualPlot();
   dialogs_.ShowInformation(link_.Session().Summary());
+}
+
+void TDalveroFrm::ShowResidualPlot() {
+  if (residualPlot_ == nullptr) {
+    residualPlot_ = new TResidualPlotFrm(this, dialogs_, [this]() -> FileChooser& { return *chooser_; });
+    residualPlot_->resize(residualPlot_->sizeHint());
+    residualPlot_->move(frameGeometry().topRight());
+  }
+  residualPlot_->Plot()->SetPoints(ResidualsOf(link_.GetWorkspace().Fit().Points()));
+  residualPlot_->show();
+  residualPlot_->raise();
 }
 
 void TDalveroFrm::ImportCsv() {

@@ -30,6 +30,7 @@ namespace velmora {
 class TZmGrid;
 struct StoredControl;
 class PointDatabaseCommands;
+class TResidualPlotFrm;
 class TFileListView;
 class TValEdit;
 class UserDialogs;
@@ -140,6 +141,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   // The save dialog for a task; empty when cancelled.
   std::string ChooseTaskFileToSave();
   bool SaveTaskAs();
+  void ShowResidualPlot();
   void ImportCsv();
   void ExportCsv();
 
@@ -163,6 +165,7 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   QToolButton* moreOptions_ = nullptr;
   TZmGrid* calGrd_ = nullptr;
   QMenu* tableMenu_ = nullptr;
+  TResidualPlotFrm* residualPlot_ = nullptr;  // made at the first fit
   // Page 1.
   QRadioButton* radioSingleDgn_ = nullptr;
   QRadioButton* radioMultipleDgn_ = nullptr;

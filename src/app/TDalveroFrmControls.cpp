@@ -148,7 +148,7 @@ QWidget* TDalveroFrm::BuildSetupPage() {
   hausbrandt_ = Named(new QCheckBox(Text("Poprawki Hausbrandta"), bar), "CheckBoxHausbrandt");
   barLayout->addWidget(hausbrandt_);
   cp->addWidget(bar);
-  calGrd_ = new TZmGrid(link_.Table(), panelCp_);
+  calGrd_ = Named(new TZmGrid(link_.Table(), panelCp_), "CalGrd");
   cp->addWidget(calGrd_, 1);
   layout->addWidget(panelCp_, 1);
   tableMenu_ = BuildTableMenu();

@@ -6,6 +6,7 @@
 
 #include "app/TDalveroFrm.h"
 #include "app/TFileListView.h"
+#include "app/TZmGrid.h"
 #include "app/WorkspaceLink.h"
 #include "controlpoints/ZmGridModel.h"
 
@@ -118,7 +119,7 @@ QMenu* TDalveroFrm::BuildTableMenu() {
   connect(Item(menu, "MenuItemInvertMarks", "Odwróć zaznaczenie"), &QAction::triggered, this,
           [&table] { table.InvertMarks(); });
   connect(Item(menu, "MenuItemDeleteMarked", "Usuń zaznaczone"), &QAction::triggered, this,
-          [&table] { table.DeleteMarkedRows(); });
+          [this] { calGrd_->DeleteMarkedRows(); });
   menu->addSeparator();
   connect(Item(menu, "MenuItemMarkByRectangle", "Zaznacz wskazując prostokątem na rysunku"),
           &QAction::triggered, this, [this] { RunCommand(WindowCommand::MarkByRectangle); });

@@ -33,6 +33,7 @@ constexpr std::array kMessages = {
                    "niż 2047 znaków."},
     MessageDefault{"TaskMsg5", "Nie można zapisać pliku zadania transformacji: %s"},
     MessageDefault{"TaskMsg6", "Nie zapisano zadania transformacji. Czy chcesz zapisać?"},
+    MessageDefault{"PlotMsg1", "Nie można zapisać obrazu: %s"},
     // Coordinate systems.
     MessageDefault{"ProjectionsMsg1",
                    "Czy jesteś pewien, że chcesz przywrócić domyślne ustawienia układów?"},

@@ -318,12 +318,47 @@ bool ZmGridModel::GoToFirstFreeRow(bool mayAppend) {
   return true;
 }
 
+// The same as DeleteRow on every marked row from the last one up (the rows
+// left, the current row, one OnDelRow per row removed), in one pass: row by
+// row the deletion takes quadratic time on a large table.
 void ZmGridModel::DeleteMarkedRows() {
-  for (int row = RowCount() - 1; row >= 1; --row) {
-    if (!IsMarked(row)) continue;
-    SetRow(row);
-    DeleteRow();
+  if (!RowCountChanging) {  // rows are only emptied
+    for (int row = RowCount() - 1; row >= 1; --row) {
+      if (!IsMarked(row)) continue;
+      SetRow(row);
+      DeleteRow();
+    }
+    return;
   }
+  int firstMarked = 0;
+  int removed = 0;
+  std::vector<std::vector<std::string>> kept;
+  kept.reserve(cells_.size());
+  kept.push_back(std::move(cells_[0]));
+  for (int row = 1; row < RowCount(); ++row) {
+    if (marks_[static_cast<size_t>(row)]) {
+      if (firstMarked == 0) firstMarked = row;
+      ++removed;
+    } else {
+      kept.push_back(std::move(cells_[static_cast<size_t>(row)]));
+    }
+  }
+  if (removed == 0) {
+    cells_[0] = std::move(kept[0]);
+    return;
+  }
+  if (observer_) observer_->BeginReset();
+  if (kept.size() < 2) {  // every row marked: the last one stays, empty
+    kept.emplace_back(static_cast<size_t>(colCount_));
+    --removed;
+  }
+  cells_ = std::move(kept);
+  marks_.assign(cells_.size(), false);
+  row_ = std::min(firstMarked, RowCount() - 1);
+  if (observer_) observer_->EndReset();
+  if (observer_) observer_->CurrentChanged(col_, row_);
+  if (OnDelRow)
+    for (int i = 0; i < removed; ++i) OnDelRow();
 }
 
 void ZmGridModel::SetLastEditedCell(int col, int row) {

@@ -1,6 +1,7 @@
 #include "LinkTestSupport.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -28,7 +29,10 @@ QString UseFreshRuntimeFolder() {
 }
 
 LinkResult FakeDocument::Get(const QString& member, const VariantList& args) {
-  if (SameName(member, "Name")) return LinkResult::Value(name);
+  if (SameName(member, "Name") || SameName(member, "FullName")) return LinkResult::Value(name);
+  if (SameName(member, "Utility") || SameName(member, "ModelSpace") ||
+      SameName(member, "Entities") || SameName(member, "ActiveView"))
+    return LinkResult::Value(Reference(part));
   return ServedObject::Get(member, args);
 }
 
@@ -43,7 +47,12 @@ LinkResult FakeDocument::Call(const QString& member, const VariantList& args) {
 
 LinkResult FakeApplication::Get(const QString& member, const VariantList& args) {
   if (SameName(member, "Caption")) return LinkResult::Value(caption);
-  if (SameName(member, "ActiveDocument")) return LinkResult::Value(Reference(document));
+  if (SameName(member, "ActiveDocument") || SameName(member, "ActiveDesignFile") ||
+      SameName(member, "ActiveDrawing"))
+    return LinkResult::Value(Reference(document));
+  if (SameName(member, "Name")) return LinkResult::Value(productName);
+  if (SameName(member, "HasActiveDesignFile")) return LinkResult::Value(hasDesignFile);
+  if (SameName(member, "Hwnd") && hwnd != 0) return LinkResult::Value(hwnd);
   if (SameName(member, "Item")) {
     if (args.size() != 1 || !args[0].IsNumber()) return LinkResult::Error(LinkError::BadArgs);
     return LinkResult::Value(args[0].ToInteger() * 10);
@@ -89,6 +98,48 @@ void FakeProgram::Execute(const QString& topic, const QString& text, bool, Execu
     return;
   }
   reply(LinkResult::Value());
+}
+
+bool FakeDdeClient::Connect(const QString& service, const QString& topic) {
+  book_->connects.push_back(service + "|" + topic);
+  connected_ = std::find(book_->services.begin(), book_->services.end(), service) !=
+               book_->services.end();
+  return connected_;
+}
+
+bool FakeDdeClient::Execute(const QString& text, bool) {
+  if (!connected_) return false;
+  book_->executed.push_back(text);
+  return true;
+}
+
+bool FakeDesktop::Activate(WindowId window) {
+  activated.push_back(window);
+  return true;
+}
+
+bool FakeDesktop::TypeText(WindowId window, const QString& text) {
+  typed.push_back(QString::number(window) + ":" + text);
+  return true;
+}
+
+int ScriptedLinkDialogs::SelectPlatform(const std::vector<int>& codes) {
+  selectionsOffered.push_back(codes);
+  return platformChoice;
+}
+
+RunErrorChoice ScriptedLinkDialogs::ShowRunError(const QString& text) {
+  runErrors.push_back(text);
+  return runErrorChoice;
+}
+
+bool ScriptedLinkDialogs::RunDetection(const std::function<DetectionTick()>& tick) {
+  for (int i = 0; i < 100; ++i) {
+    if (i == interruptAfterTicks) return false;
+    ticks.push_back(tick());
+    if (ticks.back().finished) return true;
+  }
+  return true;
 }
 
 }  // namespace velmora::cadlink::test

@@ -42,6 +42,12 @@ const char* kDump =
     "(_zapisz obj)))(if (and (= (_dxf 0 (entget obj)) \"INSERT\")(= (_dxf 66 (entget obj)) 1))"
     "(while (= (_dxf 0 (entget (setq obj (entnext obj)))) \"ATTRIB\") (_zapisz obj))))(close ff))))))(ZM_DUMP)";
 
+std::string Printed(CadSession& s, const std::string& text) {
+  std::string error;
+  const Lv value = s.Evaluate(text, &error);
+  return error.empty() ? ToText(value, true) : "error: " + error;
+}
+
 std::string Fill(std::string text, const std::string& key, const std::string& value) {
   for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
   return text;
@@ -133,6 +139,24 @@ TEST_F(CadSessionTest, LispMoveRotateAndScaleCommandsChangeTheEntity) {
   EXPECT_NEAR(circle->points[0].y, 7500059, 1e-9);
   EXPECT_DOUBLE_EQ(circle->radius, 5);
   EXPECT_EQ(session.Transcript().find("error"), std::string::npos) << session.Transcript();
+}
+
+TEST_F(CadSessionTest, EntmodWritesTheChangedGroupsBack) {
+  // the polyline's second vertex moves, its layer changes, its bulges stay
+  session.Type("(setq e (handent \"101\") l (entget e))\r"
+               "(setq l (subst (cons 8 \"NEW\") (assoc 8 l) l))\r"
+               "(setq l (subst '(10 5600011.0 7500001.0) '(10 5600010.0 7500000.0) l))\r"
+               "(entmod l)\r");
+  const Entity* poly = session.Document().Find("101");
+  ASSERT_NE(poly, nullptr);
+  EXPECT_EQ(poly->layer, "NEW");
+  ASSERT_EQ(poly->points.size(), 3u);
+  EXPECT_DOUBLE_EQ(poly->points[1].x, 5600011.0);
+  EXPECT_DOUBLE_EQ(poly->points[1].y, 7500001.0);
+  EXPECT_DOUBLE_EQ(poly->points[2].x, 5600010.0);
+  EXPECT_DOUBLE_EQ(poly->points[0].bulge, 0.5);
+  EXPECT_EQ(session.Transcript().find("error"), std::string::npos) << session.Transcript();
+  EXPECT_EQ(Printed(session, "(entmod '((0 . \"LINE\")))"), "nil");  // no entity name: nothing changes
 }
 
 TEST_F(CadSessionTest, TypedCommandsAndVariables) {

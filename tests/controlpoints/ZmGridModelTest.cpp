@@ -178,10 +178,31 @@ TEST(ZmGridModel, DeleteMarkedRows) {
   some.MarkRow(1);
   some.MarkRow(3);
   some.MarkRow(5);
+  int deletions = 0;
+  some.OnDelRow = [&] { ++deletions; };
   some.DeleteMarkedRows();
   ASSERT_EQ(some.RowCount(), 3);
   EXPECT_EQ(some.Cell(kColNumberP, 1), "P2");
   EXPECT_EQ(some.Cell(kColNumberP, 2), "P4");
+  EXPECT_EQ(some.MarkedCount(), 0);
+  EXPECT_EQ(some.Row(), 1);
+  EXPECT_EQ(deletions, 3);
+
+  // Marked rows after the unmarked ones: the current row ends on the last row.
+  ZmGridModel tail = NumberedTable(4);
+  tail.MarkRow(3);
+  tail.MarkRow(4);
+  tail.OnDelRow = [&] { ++deletions; };
+  tail.DeleteMarkedRows();
+  EXPECT_EQ(RowText(tail, 2), "P2||||||||");
+  EXPECT_EQ(tail.Row(), 2);
+  EXPECT_EQ(deletions, 5);
+
+  all.OnDelRow = [&] { ++deletions; };
+  all.SetRowCount(4);
+  all.MarkAll();
+  all.DeleteMarkedRows();
+  EXPECT_EQ(deletions, 7) << "the last row is only emptied";
 }
 
 TEST(ZmGridModel, GoToFirstFreeRow) {

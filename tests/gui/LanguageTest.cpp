@@ -107,7 +107,7 @@ TEST_F(LanguageTest, EnglishLeavesNoPolishTextOnTheMainWindow) {
   EXPECT_EQ(Find<QAbstractButton>("BtnCalculate")->text(), "Calculate");
   EXPECT_EQ(Find<QComboBox>("ComboBoxTransMet")->currentIndex(), 0);
 
-  Trigger("MenuItemCadSettings");
+  Trigger("MenuItemPointsFromLines");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Information");
   EXPECT_EQ(boxes[0].text, "This function is not available yet.");

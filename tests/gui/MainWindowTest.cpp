@@ -292,7 +292,7 @@ TEST_F(MainWindowTest, LettersInACoordinateGiveAMessageAndNoResult) {
 }
 
 TEST_F(MainWindowTest, ALaterFunctionSaysItIsNotAvailableAndAnExceptionIsShown) {
-  Trigger("MenuItemCadSettings");
+  Trigger("MenuItemPointsFromLines");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Ta funkcja nie jest jeszcze dostępna.");
 

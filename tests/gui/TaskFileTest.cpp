@@ -179,6 +179,29 @@ TEST_F(TaskFileTest, ANewTaskIsTheShippedTemplateWhichAFreshWindowMatches) {
   EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(TaskFileTest, AHandWrittenWindows1250TaskOpensWithItsTableAndSystems) {
+  const std::filesystem::path tasks = std::filesystem::path(VELMORA_TEST_DATA) / "tasks";
+  for (const char* name : {"points-1250.tra", "points-1250-slow.tra"}) {
+    SCOPED_TRACE(name);
+    answers = {QMessageBox::No};
+    Open(tasks / name);
+    EXPECT_EQ(Window().TaskFileName(), (tasks / name).string());
+    EXPECT_TRUE(Find<QRadioButton>("RadioButtonTtPoints")->isChecked());
+    EXPECT_EQ(Window().KindCode(), 2);
+    EXPECT_TRUE(Find<QCheckBox>("CheckBoxProcessXrefs")->isChecked());
+    EXPECT_EQ(Find<QComboBox>("ComboBoxProj1")->currentText(), "1965/1");
+    EXPECT_EQ(Find<QComboBox>("ComboBoxProj2")->currentText(), "1992");
+    EXPECT_EQ(Table().RowCount(), 5);
+    EXPECT_EQ(Table().Cell(kColNumberP, 1), "Kraków-1");
+    EXPECT_EQ(Table().Cell(kColNumberP, 2), "Łódź \"stary\"");
+    EXPECT_EQ(Table().Cell(kColYw, 3), "2550,00");
+    EXPECT_TRUE(Window().TaskMatchesFile((tasks / name).string()) ==
+                (std::string(name) == "points-1250.tra"))
+        << "only the block under the heading is compared line by line";
+  }
+  for (const ShownBox& box : boxes) EXPECT_EQ(box.text.find("wyłączona"), std::string::npos);
+}
+
 TEST_F(TaskFileTest, ASwitchedOffSystemIsNamedOnlyBetweenSystems) {
   const auto between = WriteFile(folder / "between.tra",
                                  "[TRadioButton]\r\nRadioButtonTtProj=1\r\nRadioButtonTtPoints=0\r\n"

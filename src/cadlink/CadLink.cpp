@@ -1,0 +1,556 @@
+#include "cadlink/CadLink.h"
+
+#include <cmath>
+
+#include "cadlink/CadApplications.h"
+#include "cadlink/CadCommandLine.h"
+#include "cadlink/CrashGuard.h"
+#include "cadlink/LinkTexts.h"
+#include "cadlink/Platforms.h"
+#include "common/Log.h"
+#include "common/Messages.h"
+
+namespace velmora::cadlink {
+
+namespace {
+
+constexpr int kFirstProbeStep = -9;
+constexpr int kLastProbeStep = 8;
+constexpr int kProgressSteps = 17;
+constexpr int kProgressMax = 99;
+constexpr int kLtServicePosition = 1;        // "AutoCAD LT.DDE"
+constexpr int kNoCancelPrefixPosition = 10;  // "AutoCAD.R20.DDE" and later
+constexpr int kAutoCadLtVersion = 122;
+constexpr int kBricscad17Version = 126;
+constexpr int kBricscad17 = 17;
+constexpr int kDesignCadExpressVersion = 411;
+constexpr char kLinkServerProgId[] = "KadrixSvr.DcApplication";
+
+bool AlwaysOle(int code) {
+  return code == kIntelliCad || code == kTurboCad || code == kDesignCad || code == kCorelDraw;
+}
+
+}  // namespace
+
+CadLink::CadLink(CadLinkServices services) : services_(std::move(services)) {}
+
+CadLink::~CadLink() = default;
+
+void CadLink::Log(const QString& line) {
+  log_ << line;
+  WriteLog(line.toStdString());
+}
+
+void CadLink::LoadSettings() {
+  const bool autoOff = autoSettingsOffForRun_;
+  settings = LoadLinkSettings(platform, versionCode);
+  if (autoOff) settings.useAutoSettings = false;
+}
+
+bool CadLink::Probe(const std::function<void()>& call) {
+  try {
+    call();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+Variant CadLink::GetOr(const Variant& object, const QString& name) {
+  Variant value;
+  Probe([&] { value = services_.automation->Get(object, name); });
+  return value;
+}
+
+Variant CadLink::TryActive(const QString& progId) {
+  Variant application;
+  Probe([&] { application = services_.automation->GetActiveObject(progId); });
+  return application;
+}
+
+Variant CadLink::TryCreate(const QString& progId) {
+  Variant application;
+  Probe([&] {
+    application = CreateGuarded(*services_.automation, progId, settings.useAutoSettings,
+                                *services_.userDialogs);
+  });
+  return application;
+}
+
+std::optional<DesktopWindow> CadLink::FindTitle(const QString& text, bool startsWith) {
+  if (!services_.desktop || text.isEmpty()) return std::nullopt;
+  // The program's own window must not match itself.
+  return FindWindowByTitle(*services_.desktop, text, startsWith, services_.applicationTitle);
+}
+
+void CadLink::EnsureCadLink() {
+  if (platform == kNoPlatform && InitCadLink()) CloseCadConnection();
+}
+
+bool CadLink::InitCadLink() {
+  Log("Inicjalizacja Kadrix");
+  LoadSettings();
+  if (platform == kNoPlatform) {
+    if (settings.autoDetectPlatform) {
+      Log("Rozpoczynam wykrywanie CADa");
+      detecting = true;
+      if (!DetectCadPlatform()) {
+        detecting = false;
+        linkAlive = false;
+        Log("Nie rozpoznano CADa");
+        cadName = QStringLiteral("CAD");
+        if (interactive) ShowRunErrorDialog();
+        return false;
+      }
+      detecting = false;
+      autoSettingsOffForRun_ = true;
+      settings.useAutoSettings = false;
+      if (connectionOpen) return false;
+    } else {
+      Log("Okno wyboru CADa");
+      ShowPlatformSelectDialog();
+      if (platform == kNoPlatform) return false;
+    }
+  }
+  cadName = PlatformShortName(platform);
+  notRespondingText = NotRespondingText(cadName);
+  Log("Początkowe podłączanie do " + cadName + " " + QString::number(platform));
+  if (settings.useAutoSettings) Log("Włączony tryb Auto");
+
+  switch (platform) {
+    case kAutoCad:
+      cancelPrefix = QStringLiteral("(command)\r");
+      if (connectionOpen) {  // opened through the link server
+        AttachAutomationObjects();
+        linkAlive = true;
+      } else {
+        OpenCadConnection();
+      }
+      if (!linkAlive && settings.useAutoSettings && cadName != u"Bricscad" &&
+          cadName != u"ZwCAD+") {
+        // The other technology, once.
+        settings.useAxAuto = !settings.useAxAuto;
+        connectionOpen = false;
+        OpenCadConnection();
+      }
+      if (linkAlive && cadName == u"Bricscad") {
+        bool isNumber = false;
+        const double major = GetOr(app, "Version").ToString().left(4).toDouble(&isNumber);
+        if (isNumber && major >= kBricscad17) versionCode = kBricscad17Version;
+      }
+      break;
+    case kIntelliCad:
+      cancelPrefix = QStringLiteral("^C^C");
+      OpenCadConnection();
+      break;
+    case kAutoCadR14:
+      cancelPrefix = QStringLiteral("(command)\r");
+      OpenCadConnection();
+      break;
+    case kDesignCad: {
+      // DesignCAD Express first, then the full product.
+      versionCode = kDesignCadExpressVersion;
+      const bool wasInteractive = interactive;
+      interactive = false;
+      OpenCadConnection();
+      interactive = wasInteractive;
+      if (!linkAlive) {
+        connectionOpen = false;
+        versionCode = 0;
+        OpenCadConnection();
+      }
+      break;
+    }
+    default:
+      OpenCadConnection();
+  }
+  Log(linkAlive ? "Początkowe podłączanie CAD zakończono sukcesem"
+                : "Początkowe podłączanie CAD zakończono niepowodzeniem");
+  return linkAlive;
+}
+
+bool CadLink::OpenCadConnection() {
+  if (platform == kNoPlatform) return InitCadLink();
+  if (connectionOpen) return false;
+  connectionOpen = true;
+  if (connectedThroughServer) {
+    app = serverApplication;
+    AttachAutomationObjects();
+    settings.useAxAuto = true;
+    linkAlive = true;
+    return true;
+  }
+  Log("Podłączanie do " + cadName + " " + QString::number(platform));
+  if (settings.useAxAuto || AlwaysOle(platform)) {
+    Log("OLE włączone");
+    const int r = AttachAutomationObjects();
+    linkAlive = r > 0;
+    if (r < 1) {
+      Log("Podłączenie do OLE nie powiodło się");
+      connectionOpen = false;
+    }
+  } else {
+    Log("DDE włączone");
+    linkAlive = OpenDde();
+    if (!linkAlive) {
+      if (interactive) ShowRunErrorDialog();
+      Log("Podłączenie do DDE nie powiodło się");
+    }
+  }
+  return true;
+}
+
+bool CadLink::OpenDde() {
+  if (dde_) {
+    Log("dcDDEClientConv powinien być nil a nie jest");
+  } else {
+    dde_ = services_.makeDdeClient ? services_.makeDdeClient() : nullptr;
+    if (!dde_) return false;
+  }
+  if (platform == kMicroStation7 || platform == kMicroStation8)
+    return dde_->Connect(QStringLiteral("Ustn"), QStringLiteral("keyin"));
+  if (platform != kAutoCadR14 && platform != kAutoCad) return false;
+  const QStringList services = AutoCadDdeServices();
+  if (ddeServiceIndex > 0)
+    return ddeServiceIndex <= services.size() &&
+           dde_->Connect(services[ddeServiceIndex - 1], QStringLiteral("SYSTEM"));
+  for (int i = 0; i < services.size(); ++i) {
+    if (!dde_->Connect(services[i], QStringLiteral("SYSTEM"))) continue;
+    ddeServiceIndex = i + 1;
+    if (ddeServiceIndex == kLtServicePosition) versionCode = kAutoCadLtVersion;
+    if (ddeServiceIndex >= kNoCancelPrefixPosition) cancelPrefix.clear();
+    return true;
+  }
+  return false;
+}
+
+void CadLink::CloseCadConnection() {
+  Log("Zakończono połączenie z CAD");
+  connectionOpen = false;
+  Automation* automation = services_.automation;
+  for (Variant* object : {&utility, &space, &view, &doc, &app}) {
+    if (automation && object->IsObject()) automation->Release(*object);
+    *object = Variant();
+  }
+  if (dde_) {
+    dde_->Disconnect();
+    dde_.reset();
+  }
+}
+
+bool CadLink::ReopenCadConnection() {
+  CloseCadConnection();
+  return OpenCadConnection();
+}
+
+int CadLink::AttachAutomationObjects() {
+  if (!settings.useAxAuto && !AlwaysOle(platform)) return kAttachOleOff;
+  const Variant application = GetCadApplication();
+  if (!application.IsObject()) {
+    if (interactive) ShowRunErrorDialog();
+    return kAttachNoApplication;
+  }
+  Automation& a = *services_.automation;
+  // Whether the objects held so far still answer.
+  auto probe = [&](const char* documentProperty) {
+    return Probe([&] { a.Get(app, documentProperty); }) ? kAttachStillValid : kAttachReplaced;
+  };
+  int r = kAttachStillValid;
+  switch (platform) {
+    case kAutoCadR14:
+    case kAutoCad:
+    case kIntelliCad: {
+      r = probe("ActiveDocument");
+      if (!Probe([&] { a.Get(doc, "Utility"); })) r = kAttachOtherDrawing;
+      app = application;
+      if (!Probe([&] {
+            doc = a.Get(app, "ActiveDocument");
+            utility = a.Get(doc, "Utility");
+            space = a.Get(doc, "ModelSpace");
+          }))
+        return kAttachDocumentFailed;
+      const QString name = GetOr(doc, "FullName").ToString();
+      if (name != lastDrawingName) {
+        lastDrawingName = name;
+        r = kAttachOtherDrawing;
+      }
+      return r;
+    }
+    case kMicroStation8:
+      r = probe("ActiveDesignFile");
+      app = application;
+      return Probe([&] { doc = a.Get(app, "ActiveDesignFile"); }) ? r : kAttachDocumentFailed;
+    case kMicroStation7:
+    case kCorelDraw:
+      r = probe("ActiveDocument");
+      app = application;
+      return Probe([&] { doc = a.Get(app, "ActiveDocument"); }) ? r : kAttachDocumentFailed;
+    case kTurboCad:
+      r = probe("ActiveDrawing");
+      app = application;
+      return Probe([&] {
+               doc = a.Get(app, "ActiveDrawing");
+               view = a.Get(doc, "ActiveView");
+             })
+                 ? r
+                 : kAttachDocumentFailed;
+    case kDesignCad:
+      r = probe("ActiveDocument");
+      app = application;
+      return Probe([&] {
+               doc = a.Get(app, "ActiveDocument");
+               space = a.Get(doc, "Entities");
+             })
+                 ? r
+                 : kAttachDocumentFailed;
+    default:
+      app = application;
+      return r;
+  }
+}
+
+Variant CadLink::GetCadApplication(const QString& progId) {
+  if (connectedThroughServer) return serverApplication;
+  Variant result;
+  switch (platform) {
+    case kMicroStation7:
+    case kMicroStation8: {
+      const bool v8 = platform == kMicroStation8;
+      const QString id = !progId.isEmpty() ? progId
+                         : v8              ? QStringLiteral("MicroStationDGN.Application")
+                                           : QStringLiteral("MicroStation.Application");
+      result = TryActive(id);
+      if (!result.IsObject() && settings.getComObjMode == 1 && services_.desktop &&
+          FindWindowByClass(*services_.desktop, QStringLiteral("MstnTop")))
+        result = TryCreate(id);
+      if (result.IsObject()) {
+        // Without an open design file MicroStation counts as no application.
+        const bool hasFile =
+            v8 ? GetOr(result, "HasActiveDesignFile").ToBool()
+               : !GetOr(GetOr(result, "MbeDgnInfo"), "dgnFileName").ToString().isEmpty();
+        if (!hasFile) result = Variant();
+      }
+      break;
+    }
+    case kAutoCad: {
+      std::vector<ProgIdCandidate> candidates = AutoCadProgIds();
+      if (!progId.isEmpty()) candidates = {{progId, {}, 0}};
+      for (const ProgIdCandidate& candidate : candidates) {
+        result = TryActive(candidate.progId);
+        if (!result.IsObject()) continue;
+        if (!candidate.cadName.isEmpty()) cadName = candidate.cadName;
+        break;
+      }
+      if (result.IsObject()) {
+        const QString name = GetOr(result, "Name").ToString().toLower();
+        if (name.contains(u"bricscad")) cadName = QStringLiteral("Bricscad");
+        if (name.contains(u"autocad lt")) versionCode = kAutoCadLtVersion;
+        if (name.contains(u"zwcad+"))
+          cadName = QStringLiteral("ZwCAD+");
+        else if (name.contains(u"zwcad"))
+          cadName = QStringLiteral("ZwCAD");
+      }
+      break;
+    }
+    case kIntelliCad: {
+      const QString first = progId.isEmpty() ? settings.icadClassString : progId;
+      result = TryActive(first);
+      if (!result.IsObject() && first != u"ICAD.Application")
+        result = TryActive(QStringLiteral("ICAD.Application"));
+      for (const ProgIdCandidate& candidate : IntelliCadFallbackProgIds()) {
+        if (result.IsObject()) break;
+        result = TryActive(candidate.progId);
+        if (!result.IsObject()) continue;
+        if (!candidate.cadName.isEmpty()) cadName = candidate.cadName;
+        if (candidate.switchPlatform != 0) platform = candidate.switchPlatform;
+      }
+      break;
+    }
+    case kTurboCad:
+      result = TryActive(progId.isEmpty() ? QStringLiteral("TurboCAD.Application") : progId);
+      break;
+    case kDesignCad:
+      result = TryActive(!progId.isEmpty() ? progId
+                         : versionCode == kDesignCadExpressVersion
+                             ? QStringLiteral("DesignCADExpress.Application")
+                             : QStringLiteral("DesignCAD.Application"));
+      break;
+    case kCorelDraw: {
+      for (bool plainOnly : {false, true}) {
+        QString id = progId;
+        if (id.isEmpty() && services_.desktop)
+          for (const DesktopWindow& window : services_.desktop->TopLevelWindows()) {
+            id = CorelProgIdForTitle(window.title, plainOnly);
+            if (!id.isEmpty()) break;
+          }
+        if (id.isEmpty()) continue;
+        result = TryActive(id);
+        if (!result.IsObject()) result = TryCreate(id);
+        if (result.IsObject()) break;
+      }
+      break;
+    }
+    default:
+      if (!progId.isEmpty()) result = TryActive(progId);
+  }
+  return result;
+}
+
+bool CadLink::DetectCadPlatform() {
+  const bool wasInteractive = interactive;
+  int step = kFirstProbeStep;
+  bool found = false;
+  const bool completed = services_.linkDialogs->RunDetection([&] {
+    DetectionTick tick;
+    tick.label = QString::fromStdString(TranslateMessage("KadrixdetectFrmMsg1"));
+    interactive = false;
+    if (step >= 1 && step <= kLastProbeStep) {
+      platform = settings.preferred[static_cast<size_t>(step - 1)];
+      if (IsPlatformSupported(platform)) {
+        tick.label = QString::fromStdString(TranslateMessage("KadrixdetectFrmMsg2")) + " " +
+                     PlatformDisplayName(platform) + " ...";
+        connectionOpen = false;
+        InitCadLink();
+        if (linkAlive) {
+          CloseCadConnection();
+          found = true;
+          tick.finished = true;
+        }
+      }
+    }
+    tick.progress = static_cast<int>(std::lround((step - kFirstProbeStep) * double{kProgressMax} /
+                                                 kProgressSteps));
+    if (!found && step >= kLastProbeStep) {
+      platform = kNoPlatform;
+      tick.finished = true;
+    }
+    ++step;
+    return tick;
+  });
+  if (!completed) {
+    // Interrupted: the user chooses.
+    platform = kNoPlatform;
+    interactive = wasInteractive;
+    ShowPlatformSelectDialog();
+  }
+  interactive = wasInteractive;
+  return platform != kNoPlatform;
+}
+
+bool CadLink::ShowPlatformSelectDialog() {
+  std::vector<int> codes;
+  for (int code : settings.preferred)
+    if (IsPlatformSupported(code)) codes.push_back(code);
+  const int chosen = services_.linkDialogs->SelectPlatform(codes);
+  if (chosen == kNoPlatform) return false;
+  platform = chosen;
+  cadName = PlatformShortName(chosen);
+  LoadSettings();
+  return true;
+}
+
+void CadLink::ShowRunErrorDialog() {
+  const bool noPlatform = platform == kNoPlatform;
+  if (services_.linkDialogs->ShowRunError(RunErrorText(cadName, services_.applicationTitle)) ==
+      RunErrorChoice::Settings)
+    services_.linkDialogs->ShowSettings(noPlatform);
+}
+
+bool CadLink::ActivateCadWindow() {
+  if (!services_.desktop) return false;
+  Desktop& desktop = *services_.desktop;
+  std::optional<DesktopWindow> window;
+  auto byClass = [&](const char* name) { return FindWindowByClass(desktop, QLatin1String(name)); };
+  auto caption = [&] {
+    const bool opened = OpenCadConnection();
+    const QString title = connectionOpen ? GetOr(app, "Caption").ToString() : QString();
+    if (opened) CloseCadConnection();
+    return title;
+  };
+  switch (platform) {
+    case kMicroStation7:
+      window = byClass("MstnTop");
+      break;
+    case kMicroStation8: {
+      const QString title = caption();
+      window = title.isEmpty() ? byClass("MstnTop") : FindTitle(title, true);
+      break;
+    }
+    case kAutoCad: {
+      const bool opened = OpenCadConnection();
+      if (connectionOpen && (settings.useAxAuto || connectedThroughServer)) {
+        for (const char* handle : {"Hwnd", "Hwnd32"}) {
+          const qint64 id = GetOr(app, handle).ToInteger();
+          if (id > 0) {
+            window = DesktopWindow{static_cast<WindowId>(id), {}, {}, true};
+            break;
+          }
+        }
+        if (!window) window = FindTitle(GetOr(app, "Caption").ToString(), true);
+      }
+      if (opened) CloseCadConnection();
+      if (!window) window = FindTitle(QStringLiteral("AutoCAD"), true);
+      break;
+    }
+    case kIntelliCad: {
+      const QString title = caption();
+      if (!title.isEmpty()) {
+        window = FindTitle(title, true);
+      } else if (cadName == u"ZwCAD") {
+        window = byClass("ZwCADApplicationWindow");
+      } else {
+        window = byClass("IntelliCADApplicationWindow");
+        if (!window) window = byClass("ICADApplicationWindow");
+      }
+      break;
+    }
+    case kTurboCad:
+      window = FindTitle(QStringLiteral("TurboCAD"), false);
+      break;
+    case kDesignCad:
+      window = byClass(versionCode == kDesignCadExpressVersion ? "DesignCADExpress16"
+                                                               : "DesignCAD3DMAX16");
+      break;
+    case kCorelDraw:
+      window = FindTitle(QStringLiteral("Corel"), false);
+      break;
+    default:
+      break;
+  }
+  return window && desktop.Activate(window->id);
+}
+
+void CadLink::ApplyCadCommandLine(const QStringList& parameters) {
+  const CadCommandLine line = ParseCadCommandLine(parameters);
+  if (line.action == CadCommandLine::Action::Platform) {
+    platform = line.platform;
+    InitCadLink();
+    if (connectionOpen) CloseCadConnection();
+    // These hold until the settings are next loaded.
+    if (line.useDde) settings.useAxAuto = false;
+    if (line.noPreferVba) settings.preferVbaMacro = false;
+    if (line.noUseVba) settings.useVbaMacro = false;
+  } else if (line.action == CadCommandLine::Action::Server) {
+    Probe([&] {
+      Automation& a = *services_.automation;
+      const Variant server = a.GetActiveObject(QLatin1String(kLinkServerProgId));
+      const VariantList index{line.serverIndex};
+      const int code = static_cast<int>(a.Get(server, "CadAppItemType", index).ToInteger());
+      const double version = a.Get(server, "CadAppItemVer", index).ToDouble();
+      const Variant application = a.Get(server, "CadAppItemIUnk", index);
+      platform = code;
+      versionCode = static_cast<int>(std::lround(version));
+      serverApplication = application;
+      connectedThroughServer = true;
+      InitCadLink();
+      if (connectionOpen) CloseCadConnection();
+    });
+  }
+}
+
+void CadLink::ShutdownCadLink() {
+  if (connectionOpen) CloseCadConnection();
+  serverApplication = Variant();
+}
+
+}  // namespace velmora::cadlink

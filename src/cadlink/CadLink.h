@@ -1,0 +1,104 @@
+#pragma once
+// The link to the user's CAD program: which platform, how it is reached (OLE
+// Automation or DDE) and the automation objects every later request goes
+// through. Every CAD operation follows one pattern:
+//   link.EnsureCadLink(); const bool opened = link.OpenCadConnection();
+//   ... work ...; if (opened) link.CloseCadConnection();
+// so nested operations share the outer one's connection.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "cadlink/Automation.h"
+#include "cadlink/DdeClient.h"
+#include "cadlink/Desktop.h"
+#include "cadlink/LinkDialogs.h"
+#include "cadlink/LinkSettings.h"
+
+namespace velmora {
+class UserDialogs;
+}
+
+namespace velmora::cadlink {
+
+// Results of AttachAutomationObjects.
+enum AttachResult : int {
+  kAttachOleOff = -1,
+  kAttachNoApplication = 0,
+  kAttachStillValid = 1,
+  kAttachReplaced = 2,
+  kAttachOtherDrawing = 3,
+  kAttachDocumentFailed = -4,
+};
+
+// What the link reaches the CAD program and the user through.
+struct CadLinkServices {
+  Automation* automation = nullptr;
+  std::function<std::unique_ptr<DdeClient>()> makeDdeClient;
+  Desktop* desktop = nullptr;
+  LinkDialogs* linkDialogs = nullptr;
+  UserDialogs* userDialogs = nullptr;
+  QString applicationTitle;
+};
+
+class CadLink {
+ public:
+  explicit CadLink(CadLinkServices services);
+  ~CadLink();
+
+  // Link state.
+  int platform = 0;
+  int versionCode = 0;
+  QString cadName = QStringLiteral("CAD");
+  LinkSettings settings = DefaultLinkSettings(0);
+  bool connectionOpen = false;
+  bool linkAlive = false;
+  bool connectedThroughServer = false;
+  bool interactive = true;
+  bool detecting = false;
+  Variant app, doc, utility, space, view;
+  Variant serverApplication;  // the application object the link server handed over
+  int ddeServiceIndex = 0;    // 1-based AutoCAD DDE service that answered last
+  QString lastDrawingName;
+  QString cancelPrefix;       // typed before commands to end a running one
+  QString notRespondingText;
+
+  void EnsureCadLink();
+  bool InitCadLink();
+  bool OpenCadConnection();
+  void CloseCadConnection();
+  bool ReopenCadConnection();
+  int AttachAutomationObjects();
+  Variant GetCadApplication(const QString& progId = {});
+  bool DetectCadPlatform();
+  bool ActivateCadWindow();
+  void ShowRunErrorDialog();
+  // The CAD switches of the command line (without the program's name).
+  void ApplyCadCommandLine(const QStringList& parameters);
+  // Confirmed choice of the platform selection dialog.
+  bool ShowPlatformSelectDialog();
+  void ShutdownCadLink();
+
+  DdeClient* Dde() const { return dde_.get(); }
+  // Every log line of the link since the start, also written to the program's log.
+  const QStringList& LogLines() const { return log_; }
+
+ private:
+  void Log(const QString& line);
+  void LoadSettings();
+  Variant TryActive(const QString& progId);
+  Variant TryCreate(const QString& progId);
+  bool Probe(const std::function<void()>& call);
+  Variant GetOr(const Variant& object, const QString& name);
+  bool OpenDde();
+  std::optional<DesktopWindow> FindTitle(const QString& text, bool startsWith);
+
+  CadLinkServices services_;
+  bool autoSettingsOffForRun_ = false;  // a detection succeeded
+  std::unique_ptr<DdeClient> dde_;
+  QStringList log_;
+};
+
+}  // namespace velmora::cadlink

@@ -165,6 +165,7 @@ TEST_F(CadLinkEndToEnd, DetectionFindsTheRunningSimulatorOfEachPlatform) {
     QString socket;
     SocketKind kind;
     int expected;
+    QString autoCadDdeService = {};  // the AutoCAD DDE service that answered
   };
   const std::vector<Case> cases{
       {"2", "MicroStationDGN.Application", SocketKind::Ole, 2},
@@ -172,7 +173,7 @@ TEST_F(CadLinkEndToEnd, DetectionFindsTheRunningSimulatorOfEachPlatform) {
       {"21", "ICAD.Application", SocketKind::Ole, 21},
       {"12", "AutoCAD.Application", SocketKind::Ole, 12},
       // R14 answers the earlier AutoCAD probe on its DDE service, one of that list
-      {"11", "AutoCAD.R14.DDE", SocketKind::Dde, 12},
+      {"11", "AutoCAD.R14.DDE", SocketKind::Dde, 12, "AutoCAD.R14.DDE"},
       {"41", "DesignCAD.Application", SocketKind::Ole, 41},
       {"31", "TurboCAD.Application", SocketKind::Ole, 31},
       {"60", "CorelDRAW.Application", SocketKind::Ole, 60},
@@ -188,6 +189,7 @@ TEST_F(CadLinkEndToEnd, DetectionFindsTheRunningSimulatorOfEachPlatform) {
     CadLink& link = Link();
     link.EnsureCadLink();
     EXPECT_EQ(link.platform, c.expected);
+    EXPECT_EQ(AutoCadDdeServices().value(link.ddeServiceIndex - 1), c.autoCadDdeService);
     EXPECT_FALSE(link.connectionOpen);
     EXPECT_TRUE(dialogs_.runErrors.empty());
   }
@@ -304,7 +306,7 @@ TEST_F(CadLinkEndToEnd, TypedLispLineRunsAndWritesItsAnswer) {
   ASSERT_TRUE(sim.Serves(SocketKind::Ole, kAutoCad));
   const auto window = WindowOfClass(QStringLiteral("AutoCAD"));
   ASSERT_TRUE(window);
-  const QString answer = Scratch("typed") + "/odp 1.txt";
+  const QString answer = Scratch("typed") + QStringLiteral("/odp łąka 1.txt");
   ASSERT_TRUE(desktop_.TypeText(
       window->id, "(setq f (open \"" + answer + "\" \"w\")) (print (sslength (ssget \"_X\")) f) (close f)\r"));
   QDeadlineTimer deadline(kStartMs);

@@ -243,8 +243,11 @@ TEST_F(CadLinkEndToEnd, ConnectionFallsBackFromOleToDdeAndBack) {
 }
 
 TEST_F(CadLinkEndToEnd, BusySimulatorIsRetriedUntilItServes) {
-  Simulator sim(QStringLiteral("12"), {QStringLiteral("--behave"), QStringLiteral("busy=1")});
+  Simulator sim(QStringLiteral("12"), {QStringLiteral("--behave"), QStringLiteral("busy=2")});
   ASSERT_TRUE(sim.Serves(SocketKind::Ole, kAutoCad));
+  LinkConnection probe;
+  ASSERT_TRUE(probe.Open(SocketKind::Ole, kAutoCad, QStringLiteral("test")).ok());
+  ASSERT_EQ(probe.Get(ObjectRef::Application(), QStringLiteral("Name")).error, LinkError::Busy);
   CadLink& link = Link();
   link.platform = 12;
   ASSERT_TRUE(link.InitCadLink());

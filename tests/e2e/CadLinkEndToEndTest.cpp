@@ -243,7 +243,7 @@ TEST_F(CadLinkEndToEnd, ConnectionFallsBackFromOleToDdeAndBack) {
 }
 
 TEST_F(CadLinkEndToEnd, BusySimulatorIsRetriedUntilItServes) {
-  Simulator sim(QStringLiteral("12"), {QStringLiteral("--behave"), QStringLiteral("busy=2")});
+  Simulator sim(QStringLiteral("12"), {QStringLiteral("--behave"), QStringLiteral("busy=4")});
   ASSERT_TRUE(sim.Serves(SocketKind::Ole, kAutoCad));
   LinkConnection probe;
   ASSERT_TRUE(probe.Open(SocketKind::Ole, kAutoCad, QStringLiteral("test")).ok());

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "DxfFile.h"
+#include "MbeObjects.h"
 #include "common/Numbers.h"
 #include "common/SpecialFolders.h"
 
@@ -17,6 +18,12 @@ namespace {
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+std::string Trim(const std::string& text) {
+  const std::size_t a = text.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  return text.substr(a, text.find_last_not_of(" \t") - a + 1);
 }
 
 // "_.MOVE", "-VBARUN" and "'ZOOM" name MOVE, VBARUN and ZOOM.
@@ -314,7 +321,33 @@ void CadSession::RunLine(const std::string& line) {
     Changed();
     return;
   }
+  // MicroStation key-ins whose argument is the rest of the line: "MACRO path",
+  // "RD=path".
+  const std::string rest = line.substr(start);
+  const std::string upper = Upper(rest);
+  if (upper.rfind("MACRO ", 0) == 0 || upper.rfind("RD=", 0) == 0) {
+    std::string path = Trim(rest.substr(upper[0] == 'M' ? 6 : 3));
+    if (path.size() > 1 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    std::string error;
+    if (upper[0] == 'M') error = RunMacroFile(path);
+    else if (!OpenDrawing(path, &error)) error = "Cannot open: " + error;
+    if (!error.empty()) Write(error + "\n");
+    return;
+  }
+  if (upper == "NULL") return;
   RunCommand(Words(line));
+}
+
+std::string CadSession::RunMacroFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "Macro file not found: " + path;
+  std::stringstream source;
+  source << in.rdbuf();
+  ++running_;
+  const std::string error = RunMicroStationMacro(*this, source.str());
+  --running_;
+  Changed();
+  return error.empty() ? error : "Macro " + path + ": " + error;
 }
 
 bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
@@ -470,6 +503,11 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
   }
   if (name == "VBARUN") {
     if (args.size() < 2 || !RunLinkMacro(TextOf(args[1]))) Write("Macro not found.\n");
+    return;
+  }
+  if (name == "VBA") {  // MicroStation: VBA LOAD|RUN|UNLOAD ...
+    const std::string verb = args.size() > 1 ? Upper(TextOf(args[1])) : "";
+    if (verb == "RUN" && (args.size() < 3 || !RunLinkMacro(TextOf(args[2])))) Write("Macro not found.\n");
     return;
   }
   if (name == "VBALOAD" || name == "VBAUNLOAD" || name == "REGEN" || name == "LISP" ||

@@ -49,6 +49,8 @@ class CadSession : public LispHost {
   std::function<std::optional<InputAnswer>(InputRequest, const std::string& prompt)> interactive;
   // Front end: told when the drawing or the view changed.
   std::function<void()> changed;
+  // MbeSession.msVersion of the MicroStation platforms.
+  std::string productVersion;
 
   // Keys typed into the command line. Enter (CR or LF) runs the line: LISP when it
   // starts with "(" (a LISP line with open parentheses continues on the next
@@ -67,6 +69,10 @@ class CadSession : public LispHost {
   bool RunLinkMacro(const std::string& name);
   // Evaluates a LISP text; the error message when it failed.
   Lv Evaluate(const std::string& text, std::string* error);
+
+  // The MicroStation key-in "MACRO <path>": runs the BASIC macro in that file;
+  // the error that stopped it, empty when it ran.
+  std::string RunMacroFile(const std::string& path);
 
   bool OpenDrawing(const std::string& path, std::string* error);
   bool SaveDrawing(const std::string& path, std::string* error);

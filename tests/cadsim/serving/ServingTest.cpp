@@ -73,6 +73,11 @@ TEST_F(Simulator, ServesTheAutoCadObjectsTheLinkCalls) {
   ASSERT_TRUE(link.Open(SocketKind::Ole, kProgId, QStringLiteral("test")).ok());
   EXPECT_EQ(link.Peer().name, kProgId);
   EXPECT_EQ(link.Peer().pid, process.processId());
+  // only the user may connect to the socket
+  const auto perms = std::filesystem::status(
+      velmora::cadlink::SocketPath(SocketKind::Ole, kProgId).toStdString()).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
 
   const ObjectRef app = ObjectRef::Application();
   EXPECT_EQ(link.Get(app, QStringLiteral("name")).value.ToString(), QStringLiteral("AutoCAD"));
@@ -146,6 +151,15 @@ TEST_F(Simulator, MicroStationHasADesignFileOnlyWithADrawing) {
     EXPECT_TRUE(link.Get(ObjectRef::Application(), QStringLiteral("ActiveDesignFile")).ok());
     const ObjectRef queue = Ref(link.Get(ObjectRef::Application(), QStringLiteral("CadInputQueue")));
     EXPECT_TRUE(link.Call(queue, QStringLiteral("SendKeyIn"), {QStringLiteral("(setq k 1)")}).ok());
+    // a BASIC macro run by the MACRO key-in answers through its file
+    const auto folder = velmora::test::MakeScratchFolder("macro");
+    const std::string answer = (folder / "version.tmp").string();
+    const auto macro = velmora::test::WriteFile(
+        folder / "zmustnc.bas", "Sub main\r\nOpen \"" + answer + "\" For Output As #1\r\n"
+                                "Print #1,MbeSession.msVersion\r\nClose #1\r\nEnd Sub\r\n");
+    EXPECT_TRUE(link.Call(queue, QStringLiteral("SendKeyIn"),
+                          {QString::fromStdString("MACRO " + macro.string())}).ok());
+    EXPECT_EQ(velmora::test::ReadFile(answer), "08.11.09.578\r\n");
     link.Close();
     process.kill();
     process.waitForFinished(5000);

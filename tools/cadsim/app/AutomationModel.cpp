@@ -376,7 +376,7 @@ class SimDocument : public SimObject {
 };
 
 // MicroStation's key-in queue (CadInputQueue) and MbeDgnInfo: key-ins go to the
-// command line as typed text; BASIC macros run by "MACRO" are not simulated.
+// command line as typed text, where "MACRO <file>" runs a BASIC macro.
 class SimKeyins : public SimObject {
  public:
   using SimObject::SimObject;

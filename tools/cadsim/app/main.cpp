@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     if (!answers) return Fail(file.fileName() + QStringLiteral(": ") + QString::fromStdString(message));
     session.QueueAnswers(*answers);
   }
+  session.productVersion = platform->version;
 
   cadsim::CadSimWindow window(session, *platform);
   session.changed = [&window] { window.Refresh(); };

@@ -1,0 +1,149 @@
+// MicroStation BASIC in the simulator: the language subset as a table of
+// statements -> the file they print, and the link's own macros run through the
+// "MACRO" key-in as the CAD program runs them.
+#include <gtest/gtest.h>
+
+#include "BasicMacro.h"
+#include "CadSession.h"
+#include "MbeObjects.h"
+#include "common/SpecialFolders.h"
+#include "support/TestFolders.h"
+
+namespace cadsim {
+namespace {
+
+using velmora::test::MakeScratchFolder;
+using velmora::test::ReadFile;
+using velmora::test::WriteFile;
+
+// Runs `body` inside Sub main with file #1 open on out.txt: what was printed, or
+// "error: " and the message.
+std::string Printed(CadSession& session, const std::string& body) {
+  const auto folder = MakeScratchFolder("basic");
+  const std::string out = (folder / "out.txt").string();
+  const std::string error = RunMicroStationMacro(
+      session, "Sub main\nOpen \"" + out + "\" For Output As #1\n" + body + "\nClose #1\nEnd Sub\n");
+  return error.empty() ? ReadFile(out) : "error: " + error;
+}
+
+TEST(BasicMacro, RunsTheLanguageAsMicroStationBasicDoes) {
+  struct Case {
+    const char* body;
+    const char* printed;
+  } const cases[] = {
+      // Print: numbers keep a blank for the sign, lines end in CR LF, ; joins, , moves to a zone
+      {"Print #1,123", " 123\r\n"}, {"Print #1, -2.5", "-2.5\r\n"}, {"Print #1,\"a\";\"b\"", "ab\r\n"},
+      {"Print #1,\"a\",\"b\"", "a             b\r\n"}, {"Print #1,\"a\";", "a"},
+      {"print #1, 7500100.123456", " 7500100.123456\r\n"}, {"Print #1, 1/3", " 0.333333333333333\r\n"},
+      // Write quotes texts; "" in a literal is one quote
+      {"Write #1,\"C:\\a\"\"b.dgn\",2", "\"C:\\a\"b.dgn\",2\r\n"},
+      // variables, Dim, type suffixes, case-insensitive names, expressions
+      {"Dim x0,y0 as Double\nx0 = 2\nY0 = x0 * 3 + 1\nPrint #1, y0", " 7\r\n"},
+      {"Dim s as String\ns = \"v\" & 8 & \".\"\nPrint #1,s", "v8.\r\n"},
+      {"Dim view%\nview = 4\nPrint #1,view%", " 4\r\n"},
+      {"Dim p as MbePoint\np.x = 1.5\np.Y = -2\nPrint #1, p.x + P.y", "-0.5\r\n"},
+      {"Print #1, 7 \\ 2; 0&; Str$(3); Len(\"abc\")", " 3 0 3 3\r\n"},
+      // If blocks, nested, ElseIf, one-line forms
+      {"If 1 = 2 Then\nPrint #1,\"a\"\nElse\nIf 2 > 1 Then\nPrint #1,\"b\"\nEnd If\nEnd If", "b\r\n"},
+      {"x = 2\nIf x = 1 Then\nPrint #1,1\nElseIf x = 2 Then\nPrint #1,2\nElse\nPrint #1,3\nEnd If", " 2\r\n"},
+      {"If \"a\" <> \"b\" And Not 0 Then Print #1,\"y\" Else Print #1,\"n\"", "y\r\n"},
+      {"If 0 Then Print #1,\"y\" Else Print #1,\"n\"", "n\r\n"},
+      // Goto and error handlers
+      {"Goto skip\nPrint #1,\"no\"\nskip:\nPrint #1,\"yes\"", "yes\r\n"},
+      {"On Error Goto lab1\nPrint #1, MbeNoSuchThing\nlab1:\nPrint #1,\"handled\"", "handled\r\n"},
+      {"On Error Resume Next\nx = 1 / 0\nPrint #1,\"next\"", "next\r\n"},
+      // faults are reported with their line, not run over
+      {"Print #1, MbeNoSuchThing", "error: Error in line 3: unknown name MBENOSUCHTHING"},
+      {"x = 1 / 0", "error: Error in line 3: division by zero"},
+      {"Print #2, 1", "error: Error in line 3: bad file number 2"},
+      {"If 1 Then\nPrint #1,1", "error: Error in line 3: End If expected"},
+      {"Print #1,1\nEnd If", "error: Error in line 4: End If without If"},
+      {"Goto nowhere", "error: Error in line 3: label NOWHERE not found"},
+      {"x = \"abc\" * 2", "error: Error in line 3: type mismatch"},
+      {"Print #1, \"open", "error: Error in line 3: unterminated string"},
+  };
+  CadSession session;
+  for (const Case& c : cases) EXPECT_EQ(Printed(session, c.body), c.printed) << c.body;
+  EXPECT_EQ(RunMicroStationMacro(session, "Sub other\nEnd Sub\n"), "No Sub main.");
+}
+
+TEST(BasicMacro, RunsTheLinksQueriesThroughTheMacroKeyin) {
+  const auto folder = MakeScratchFolder("links macros");
+  CadSession session;
+  session.productVersion = "Version 08.11.09.578";
+  const auto run = [&](const std::string& name, const std::string& text) {
+    const auto macro = WriteFile(folder / name, text);
+    session.Type("MACRO " + macro.string() + "\r");
+  };
+
+  // version query
+  const std::string version = (folder / "ver ą.tmp").string();
+  run("zmustnc.bas", "Sub main\r\nDim version as String\r\nDim product as Integer\r\n"
+                     "version = MbeSession.msVersion\r\nproduct = MbeSession.msProduct\r\n"
+                     "Open \"" + version + "\" For Output As #1\r\nPrint #1,version\r\nPrint #1,product\r\n"
+                     "Close #1\r\nEnd Sub\r\n");
+  EXPECT_EQ(ReadFile(version), "Version 08.11.09.578\r\n 1\r\n");
+
+  // drawing-name query: with no design file the error branch writes an empty name
+  const std::string nameFile = (folder / "name.tmp").string();
+  const std::string nameMacro = "Sub main\nOpen \"" + nameFile + "\" For Output As #1\nOn Error Goto lab1\n"
+                                "Write #1,MbeDgnInfo.dgnFileName\nGoto lab2\nlab1:\nWrite #1,\"\"\nlab2:\n"
+                                "Close #1\nEnd Sub\n";
+  run("name.bas", nameMacro);
+  EXPECT_EQ(ReadFile(nameFile), "\"\"\r\n");
+  std::string error;
+  ASSERT_TRUE(session.OpenDrawing(VELMORA_TEST_DATA "/cadsim/sample.dxf", &error)) << error;
+  run("name.bas", nameMacro);
+  EXPECT_EQ(ReadFile(nameFile), "\"" VELMORA_TEST_DATA "/cadsim/sample.dxf\"\r\n");
+
+  // a macro whose six reserved tail lines were blanked, with the completion tail
+  const std::string marker = (folder / "marker.tmp").string();
+  run("zmustnc.bas", "Sub main\nMbeStartDefaultCommand\n \n \n \n \n \n \nOpen \"" + marker +
+                     "\" For Output As #9\nPrint #9,123\nClose #9\nEnd Sub\n");
+  EXPECT_EQ(ReadFile(marker), " 123\r\n");
+
+  // VBA through BASIC: its key-ins reach the link-side macro
+  run("vba.bas", "Sub main\nMbeSendCommand \"VBA LOAD /x/Kadrix_1_2.mvba\"\n"
+                 "MbeSendCommand \"VBA RUN ThisDrawing.VbaCheck\"\n"
+                 "MbeSendCommand \"VBA UNLOAD /x/Kadrix_1_2.mvba\"\nEnd Sub\n");
+  EXPECT_EQ(ReadFile(velmora::GetTempDir() + "Kadrix_chk.tmp"), "1\n");
+
+  // a missing file and a faulty macro are reported on the command line
+  session.Type("MACRO " + (folder / "none.bas").string() + "\r");
+  run("bad.bas", "Sub main\nMbeNoSuch 1\nEnd Sub\n");
+  EXPECT_NE(session.Transcript().find("Macro file not found"), std::string::npos);
+  EXPECT_NE(session.Transcript().find("line 2: unknown procedure MBENOSUCH"), std::string::npos);
+}
+
+TEST(BasicMacro, PointMacroAnswersAClickOrAReset) {
+  const auto folder = MakeScratchFolder("point macro");
+  const std::string coord = (folder / "c.tmp").string(), status = (folder / "s.tmp").string();
+  const std::string macro =
+      "Sub main\nDim Point as MbePoint\nDim stat as Integer\nMbeWritePrompt \"Wskaż punkt\"\n"
+      "MbeGetInput MBE_DataPointInput, MBE_ResetInput, MBE_CommandInput\nMbeWriteStatus \"\"\n"
+      "if MbeState.InputType = MBE_ResetInput Then\nOpen \"" + status + "\" For Output As #1\n"
+      "print #1, \"break\"\nClose #1\nMbeStartDefaultCommand\ngoto lab1\nElse\n"
+      "If MbeState.InputType = MBE_DataPointInput Then\nstat = MbeState.getInputDataPoint(Point)\n"
+      "Open \"" + coord + "\" For Output As #1\n        print #1, point.y\n        print #1, point.x\n"
+      "        print #1, point.z\nClose #1\nOpen \"" + status + "\" For Output As #1\n"
+      "        print #1, \"ok\"\nClose #1\nElse\nOpen \"" + status + "\" For Output As #1\n"
+      "        print #1, \"break\"\nClose #1\nEnd If\nEnd If\nMbeStartDefaultCommand\nlab1:\nEnd Sub\n";
+  const auto path = WriteFile(folder / "zmustnc.bas", macro);
+  CadSession session;
+  std::string error;
+  const auto script = ParseInputScript("point 5600100.5 7400200.25 12\ncancel\n", &error);
+  ASSERT_TRUE(script) << error;
+  session.QueueAnswers(*script);
+
+  session.Type("MACRO " + path.string() + "\r");
+  EXPECT_EQ(ReadFile(coord), " 7400200.25\r\n 5600100.5\r\n 12\r\n");
+  EXPECT_EQ(ReadFile(status), "ok\r\n");
+
+  std::filesystem::remove(coord);
+  session.Type("MACRO " + path.string() + "\r");
+  EXPECT_EQ(ReadFile(status), "break\r\n");
+  EXPECT_FALSE(std::filesystem::exists(coord));
+}
+
+}  // namespace
+}  // namespace cadsim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -154,6 +155,7 @@ std::optional<std::vector<InputAnswer>> ParseInputScript(const std::string& text
 }
 
 CadSession::CadSession() : lisp_(*this) {
+  documents_.push_back({nextId_++, std::make_unique<Drawing>()});
   variables_["CMDECHO"] = MakeInt(1);
   variables_["AUNITS"] = MakeInt(0);
   variables_["AUPREC"] = MakeInt(0);
@@ -201,11 +203,11 @@ std::optional<std::pair<std::string, Point3>> CadSession::PickEntity(const std::
   std::string handle = a->handle;
   if (handle.empty()) {
     const double tolerance = view_.height / 50;
-    auto nearest = drawing_.Nearest(a->point.x, a->point.y, tolerance);
+    auto nearest = Document().Nearest(a->point.x, a->point.y, tolerance);
     if (!nearest) return std::nullopt;
     handle = *nearest;
   }
-  if (!drawing_.Find(handle)) return std::nullopt;
+  if (!Document().Find(handle)) return std::nullopt;
   return std::make_pair(handle, a->point);
 }
 
@@ -214,10 +216,10 @@ std::optional<std::vector<std::string>> CadSession::SelectEntities() {
   if (!a || a->kind == InputAnswer::Kind::Cancel) return std::nullopt;
   std::vector<std::string> handles;
   if (a->all) {
-    for (int index : drawing_.MainEntities()) handles.push_back(drawing_.entities[index].handle);
+    for (int index : Document().MainEntities()) handles.push_back(Document().entities[index].handle);
   } else {
     for (const std::string& h : a->handles) {
-      if (drawing_.Find(h)) handles.push_back(h);
+      if (Document().Find(h)) handles.push_back(h);
     }
   }
   return handles;
@@ -231,18 +233,18 @@ Lv CadSession::GetVar(const std::string& name) {
   if (key == "VIEWSIZE") return MakeReal(view_.height);
   if (key == "VIEWCTR") return MakePoint(view_.centreX, view_.centreY, 0);
   if (key == "EXTMIN" || key == "EXTMAX") {
-    const auto box = drawing_.AllExtents();
+    const auto box = Document().AllExtents();
     if (!box) return key == "EXTMIN" ? MakePoint(1e20, 1e20, 1e20) : MakePoint(-1e20, -1e20, -1e20);
     const Point3& p = key == "EXTMIN" ? box->min : box->max;
     return MakePoint(p.x, p.y, p.z);
   }
   if (key == "DWGNAME") {
-    const std::size_t slash = drawing_.path.find_last_of('/');
-    return MakeStr(drawing_.path.empty() ? "Drawing1.dwg" : drawing_.path.substr(slash + 1));
+    const std::size_t slash = Document().path.find_last_of('/');
+    return MakeStr(Document().path.empty() ? "Drawing1.dwg" : Document().path.substr(slash + 1));
   }
   if (key == "DWGPREFIX") {
-    const std::size_t slash = drawing_.path.find_last_of('/');
-    return MakeStr(slash == std::string::npos ? "" : drawing_.path.substr(0, slash + 1));
+    const std::size_t slash = Document().path.find_last_of('/');
+    return MakeStr(slash == std::string::npos ? "" : Document().path.substr(0, slash + 1));
   }
   auto it = variables_.find(key);
   return it == variables_.end() ? nullptr : it->second;
@@ -351,12 +353,12 @@ std::string CadSession::RunMacroFile(const std::string& path) {
 }
 
 bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
-  const DxfResult r = LoadDxf(path, drawing_);
+  const DxfResult r = LoadDxf(path, Document());
   if (!r.ok) {
     if (error) *error = r.message;
     return false;
   }
-  if (const auto box = drawing_.AllExtents()) {
+  if (const auto box = Document().AllExtents()) {
     view_.centreX = (box->min.x + box->max.x) / 2;
     view_.centreY = (box->min.y + box->max.y) / 2;
     view_.height = std::max({box->max.y - box->min.y, (box->max.x - box->min.x) * 0.75, 1.0}) * 1.1;
@@ -365,15 +367,71 @@ bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CadSession::SaveDrawing(const std::string& path, std::string* error) {
-  const DxfResult r = SaveDxf(path, drawing_);
+bool CadSession::SaveDrawing(const std::string& path, std::string* error, Drawing* drawing) {
+  Drawing& d = drawing ? *drawing : Document();
+  const DxfResult r = SaveDxf(path, d);
   if (!r.ok) {
     if (error) *error = r.message;
     return false;
   }
-  drawing_.path = path;
-  drawing_.modified = false;
+  d.path = path;
+  d.modified = false;
   return true;
+}
+
+std::vector<int> CadSession::DocumentIds() const {
+  std::vector<int> ids;
+  for (const OpenDrawingEntry& d : documents_) ids.push_back(d.id);
+  return ids;
+}
+
+Drawing* CadSession::DocumentById(int id) {
+  for (OpenDrawingEntry& d : documents_) {
+    if (d.id == id) return d.drawing.get();
+  }
+  return nullptr;
+}
+
+bool CadSession::Activate(int id) {
+  for (std::size_t i = 0; i < documents_.size(); ++i) {
+    if (documents_[i].id != id) continue;
+    active_ = i;
+    Changed();
+    return true;
+  }
+  return false;
+}
+
+bool CadSession::OpenDocument(const std::string& path, std::string* error) {
+  const std::string wanted = std::filesystem::weakly_canonical(path).string();
+  for (const OpenDrawingEntry& d : documents_) {
+    if (!d.drawing->path.empty() && std::filesystem::weakly_canonical(d.drawing->path).string() == wanted) {
+      return Activate(d.id);
+    }
+  }
+  const bool reuse = documents_.size() == 1 && Document().path.empty() && !Document().modified &&
+                     Document().entities.empty();
+  if (reuse) return OpenDrawing(path, error);
+  const std::size_t previous = active_;
+  documents_.push_back({nextId_++, std::make_unique<Drawing>()});
+  active_ = documents_.size() - 1;
+  if (OpenDrawing(path, error)) return true;
+  documents_.pop_back();
+  active_ = previous;
+  return false;
+}
+
+bool CadSession::CloseDocument(int id) {
+  for (std::size_t i = 0; i < documents_.size(); ++i) {
+    if (documents_[i].id != id) continue;
+    documents_.erase(documents_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (documents_.empty()) documents_.push_back({nextId_++, std::make_unique<Drawing>()});
+    if (active_ > i) --active_;
+    if (active_ >= documents_.size()) active_ = documents_.size() - 1;
+    Changed();
+    return true;
+  }
+  return false;
 }
 
 bool CadSession::RunLinkMacro(const std::string& name) {
@@ -389,7 +447,7 @@ bool CadSession::RunLinkMacro(const std::string& name) {
     return true;
   }
   if (macro == "GETDRAWINGBOUNDINGBOX") {
-    const auto box = drawing_.AllExtents();
+    const auto box = Document().AllExtents();
     {
       std::ofstream out(folder + "Kadrix_out.tmp");
       if (box) {
@@ -452,16 +510,16 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
       if (name == "MOVE") {
         // Enter at the second point takes the first as the displacement.
         const auto to = PointArg(args[i + 1]);
-        if (to) drawing_.Move(h, *base, *to);
-        else drawing_.Move(h, Point3{}, *base);
+        if (to) Document().Move(h, *base, *to);
+        else Document().Move(h, Point3{}, *base);
       } else {
         const auto value = NumberArg(args[i + 1]);
         if (!value) {
           Write(name + ": bad value\n");
           return;
         }
-        if (name == "ROTATE") drawing_.Rotate(h, *base, *value * std::numbers::pi / 180);
-        else drawing_.Scale(h, *base, *value);
+        if (name == "ROTATE") Document().Rotate(h, *base, *value * std::numbers::pi / 180);
+        else Document().Scale(h, *base, *value);
       }
     }
     return;
@@ -483,7 +541,7 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
         if (view_.height <= 0) view_.height = 1;
       }
     } else if (option == "E") {
-      if (const auto box = drawing_.AllExtents()) {
+      if (const auto box = Document().AllExtents()) {
         view_.centreX = (box->min.x + box->max.x) / 2, view_.centreY = (box->min.y + box->max.y) / 2;
         view_.height = std::max({box->max.y - box->min.y, (box->max.x - box->min.x) * 0.75, 1.0}) * 1.1;
       }
@@ -496,7 +554,7 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
     return;
   }
   if (name == "QSAVE" || name == "SAVE" || name == "SAVEAS") {
-    const std::string path = name == "SAVEAS" && args.size() > 1 ? TextOf(args.back()) : drawing_.path;
+    const std::string path = name == "SAVEAS" && args.size() > 1 ? TextOf(args.back()) : Document().path;
     std::string error;
     if (path.empty() || !SaveDrawing(path, &error)) Write("Cannot save: " + error + "\n");
     return;
@@ -521,7 +579,7 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
       Entity e;
       e.type = "LINE";
       e.points = {{a->x, a->y, a->z, 0}, {b->x, b->y, b->z, 0}};
-      drawing_.Add(e);
+      Document().Add(e);
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,20 @@ class CadSession : public LispHost {
  public:
   CadSession();
 
-  Drawing& Document() override { return drawing_; }
+  // The active drawing.
+  Drawing& Document() override { return *documents_[active_].drawing; }
+
+  // Several drawings may be open; each keeps its number while it is open.
+  std::vector<int> DocumentIds() const;
+  int ActiveId() const { return documents_[active_].id; }
+  Drawing* DocumentById(int id);
+  bool Activate(int id);
+  // Opens a drawing as a new document and makes it active; a drawing that is
+  // already open is only activated. The first drawing replaces an empty unnamed one.
+  bool OpenDocument(const std::string& path, std::string* error);
+  // Closes a document (false when it is not open); closing the last one leaves
+  // an empty unnamed drawing, as the simulator keeps its window.
+  bool CloseDocument(int id);
   LispInterpreter& Lisp() { return lisp_; }
   ViewState& View() { return view_; }
 
@@ -75,7 +89,8 @@ class CadSession : public LispHost {
   std::string RunMacroFile(const std::string& path);
 
   bool OpenDrawing(const std::string& path, std::string* error);
-  bool SaveDrawing(const std::string& path, std::string* error);
+  // Saves the active drawing, or `drawing` when given, and names it by the path.
+  bool SaveDrawing(const std::string& path, std::string* error, Drawing* drawing = nullptr);
 
   // LispHost
   std::optional<Point3> GetPoint(const std::string& prompt,
@@ -93,7 +108,13 @@ class CadSession : public LispHost {
   void RunLine(const std::string& line);
   void Changed();
 
-  Drawing drawing_;
+  struct OpenDrawingEntry {
+    int id;
+    std::unique_ptr<Drawing> drawing;
+  };
+  std::vector<OpenDrawingEntry> documents_;
+  std::size_t active_ = 0;
+  int nextId_ = 1;
   LispInterpreter lisp_;
   ViewState view_;
   std::deque<InputAnswer> script_;

@@ -145,5 +145,42 @@ TEST(BasicMacro, PointMacroAnswersAClickOrAReset) {
   EXPECT_FALSE(std::filesystem::exists(coord));
 }
 
+TEST(BasicMacro, FenceMacroWritesBothCornersOrStopsAtTheFirstReset) {
+  const auto folder = MakeScratchFolder("fence macro");
+  const std::string coord = (folder / "c.tmp").string(), status = (folder / "s.tmp").string();
+  const std::string corners =
+      "  If MbeState.getInputDataPoint(Point, view) = MBE_Success Then\n   MbeSendDataPoint point, 1%\n"
+      "   print #1, point.x\n   print #1, point.y\n";
+  const std::string macro =
+      "Sub main\nDim Point as MbePoint\nDim view%\nDim x0,y0 as Double\nMbeSendCommand \"PLACE FENCE ICON \"\n"
+      "MbeSetAppVariable \"\", \"tcb->msToolSettings.fence.placeMode\", 0& \n point.x=0\n point.y=0\n"
+      "     MbeSendDataPoint point, 1%\n MbeSendReset\nOpen \"" + coord + "\" For Output As #1\n"
+      "MbeWritePrompt  \"Wskaż narożnik\"\n MbeGetInput MBE_DataPointInput , MBE_CommandInput , MBE_ResetInput\n"
+      " If MbeState.inputType = MBE_DataPointInput Then\n" + corners +
+      "   MbeGetInput MBE_DataPointInput , MBE_CommandInput , MBE_ResetInput\n"
+      "   If MbeState.inputType = MBE_DataPointInput Then\n" + corners +
+      "    End If\n   End If\n  End If\n End If\n Close #1\n MbeStartDefaultCommand\n"
+      " Open \"" + status + "\" For Output As #2\n print #2, \"123\"\n Close #2\nEnd Sub\n";
+  const auto path = WriteFile(folder / "zmustnc.bas", macro);
+  CadSession session;
+  std::string error;
+  const auto script = ParseInputScript("point 10 20\npoint 30.5 -40\ncancel\n", &error);
+  ASSERT_TRUE(script) << error;
+  session.QueueAnswers(*script);
+
+  session.Type("MACRO " + path.string() + "\r");
+  EXPECT_EQ(ReadFile(coord), " 10\r\n 20\r\n 30.5\r\n-40\r\n");
+  EXPECT_EQ(ReadFile(status), "123\r\n");
+  session.Type("MACRO " + path.string() + "\r");
+  EXPECT_EQ(ReadFile(coord), "");  // reset at the first corner: an empty file, and the end marker
+  EXPECT_EQ(ReadFile(status), "123\r\n");
+  EXPECT_EQ(session.Transcript().find("Unknown"), std::string::npos) << session.Transcript();
+
+  // the key-in that centres the view on a point (CAD x, y, z)
+  session.Type("PAN VIEW 1;xy=7400200.5,5600100.25,0\r");
+  EXPECT_EQ(session.View().centreX, 7400200.5);
+  EXPECT_EQ(session.View().centreY, 5600100.25);
+}
+
 }  // namespace
 }  // namespace cadsim

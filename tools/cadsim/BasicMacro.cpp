@@ -675,6 +675,8 @@ class Machine {
 
   std::optional<BasicValue> Function(const std::string& name, const std::vector<BasicValue>& a) {
     if (name == "BASIC.EOLN$") return BasicValue::Of(std::string(kEoln));
+    if (name == "TRUE" && a.empty()) return BasicValue::Of(-1.0);
+    if (name == "FALSE" && a.empty()) return BasicValue::Of(0.0);
     if (a.size() != 1) return std::nullopt;
     if (name == "STR$" || name == "STR") {
       const double n = Number(a[0]);

@@ -336,7 +336,19 @@ void CadSession::RunLine(const std::string& line) {
     if (!error.empty()) Write(error + "\n");
     return;
   }
-  if (upper == "NULL") return;
+  // "PAN VIEW 1;xy=x,y,z" centres the view on the point; fence placing is left to the macro.
+  if (upper.rfind("PAN VIEW", 0) == 0) {
+    const std::size_t xy = upper.find("XY=");
+    if (xy != std::string::npos) {
+      if (const auto p = PointArg(MakeStr(rest.substr(xy + 3)))) {
+        view_.centreX = p->x;
+        view_.centreY = p->y;
+        Changed();
+      }
+    }
+    return;
+  }
+  if (upper == "NULL" || upper.rfind("PLACE FENCE", 0) == 0) return;
   RunCommand(Words(line));
 }
 

@@ -182,5 +182,46 @@ TEST(BasicMacro, FenceMacroWritesBothCornersOrStopsAtTheFirstReset) {
   EXPECT_EQ(session.View().centreY, 5600100.25);
 }
 
+TEST(BasicMacro, ElementMacroAnswersThePickedElementsFilePositionAndPoint) {
+  const auto folder = MakeScratchFolder("element macro");
+  const std::string coord = (folder / "c.tmp").string(), status = (folder / "s.tmp").string();
+  const std::string macro =
+      "Sub Main\nDim saveMsgs as Integer\nDim elemSet as New MbeElementSet\nDim elem as New MbeElement\n"
+      "Dim filePos as Long\nDim point as MbePoint\nDim firstScreenPt as MbePoint\nDim view as Integer\n"
+      "Dim cmdString as String\nOn Error resume next\nSaveMsgs=MbeState.messages\nMbeSendCommand \"NULL\"\n"
+      "If elemSet.fromSelectionSet (1) = MBE_Success Then\nelemSet.clear\nEnd If\nMbeState.messages=0\n"
+      "MbeWritePrompt  \"Wskaż element\"\nMbeStartLocate 0,0,0,FALSE\n"
+      "MbeGetInput MBE_DataPointInput, MBE_ResetInput, MBE_CommandInput\n"
+      "If MbeState.inputType = MBE_DataPointInput Then\nstat = MbeState.getInputDataPoint (point, view, firstScreenPt)\n"
+      "MbeSendLastInput\nElse\nGoTo Lab1\nEnd If\nfilePos = elem.fromLocate ()\nIf filepos>=0 Then\n"
+      "if MbeState.locateHeaderFilePos<>MbeState.locateComponentFilePos Then\n"
+      "filePos = elem.fromFile (MbeState.locateHeaderFilePos, MbeState.locateFileNum)\nEnd If\n"
+      "Open \"" + coord + "\" For Output As #1\nprint #1,Str$(filePos)\nprint #1,Str$(point.x)\n"
+      "print #1,Str$(point.y)\nprint #1,Str$(point.z)\nIf elem.isFromActiveModel Then\nprint #1,0\nElse\n"
+      "print #1,Str$(elem.fileNum)\nEnd If\nClose #1\nelem.display MBE_NormalDraw\nEnd If\nLab1:\n"
+      "MbeState.messages   = saveMsgs\nMbeWriteStatus\nMbeWritePrompt\nMbeWriteCommand\n"
+      "If MbeState.inputType = MBE_CommandInput Then\nIf MbeState.getInputCommand (cmdString) = MBE_Success Then\n"
+      "MbeSendCommand cmdString\nEnd If\nElse\nMbeStartDefaultCommand\nEnd If\n"
+      "Open \"" + status + "\" For Output As #1\nprint #1, \"123\"\nClose #1\nEnd Sub\n";
+  const auto path = WriteFile(folder / "zmustnc.bas", macro);
+  CadSession session;
+  std::string error;
+  ASSERT_TRUE(session.OpenDrawing(VELMORA_TEST_DATA "/cadsim/sample.dxf", &error)) << error;
+  const Entity& second = session.Document().entities[1];
+  const auto script = ParseInputScript("entity " + second.handle + " 5.5 6.25 0\ncancel\n", &error);
+  ASSERT_TRUE(script) << error;
+  session.QueueAnswers(*script);
+
+  session.Type("MACRO " + path.string() + "\r");
+  EXPECT_EQ(ReadFile(coord), " 1\r\n 5.5\r\n 6.25\r\n 0\r\n 0\r\n");
+  EXPECT_EQ(ReadFile(status), "123\r\n");
+
+  std::filesystem::remove(coord);
+  std::filesystem::remove(status);
+  session.Type("MACRO " + path.string() + "\r");  // a reset: the end marker only
+  EXPECT_FALSE(std::filesystem::exists(coord));
+  EXPECT_EQ(ReadFile(status), "123\r\n");
+}
+
 }  // namespace
 }  // namespace cadsim

@@ -362,7 +362,7 @@ class Machine {
         const std::string type = Expect(Token::Kind::Name).text;
         if (type == "STRING") value = BasicValue::Of(std::string());
         else if (type == "MBEPOINT") value = BasicValue::Of(Point3{});
-        else if (type.rfind("MBE", 0) == 0) value = BasicValue{};  // an object of the CAD program
+        else if (type.rfind("MBE", 0) == 0) value = {BasicValue::Kind::Object, static_cast<double>(++objects_), type, {}};
       }
       variables_[name] = value;
       if (Peek().text != ",") break;
@@ -496,8 +496,27 @@ class Machine {
     std::vector<std::string> refs;
     std::vector<BasicValue> args = Arguments(refs, called || Peek().text == "(");
     EndOfStatement();
-    if (!host_.Call(name, args)) throw BasicError("unknown procedure " + name);
-    WriteBack(refs, args);
+    if (!CallHost(name, args, refs)) throw BasicError("unknown procedure " + name);
+  }
+
+  // A procedure or function of the host; a member of an object variable goes by
+  // its class with the object first.
+  std::optional<BasicValue> CallHost(const std::string& name, std::vector<BasicValue>& args,
+                                     std::vector<std::string>& refs) {
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+      const auto v = variables_.find(name.substr(0, dot));
+      if (v != variables_.end() && v->second.kind == BasicValue::Kind::Object) {
+        args.insert(args.begin(), v->second);
+        refs.insert(refs.begin(), std::string());
+        auto result = host_.Call(v->second.text + name.substr(dot), args);
+        if (result) WriteBack(refs, args);
+        return result;
+      }
+    }
+    auto result = host_.Call(name, args);
+    if (result) WriteBack(refs, args);
+    return result;
   }
 
   // The arguments and, for each, the variable it names (written back after the call).
@@ -662,10 +681,11 @@ class Machine {
     const bool hasArgs = Peek().text == "(";
     std::vector<BasicValue> args = hasArgs ? Arguments(refs, true) : std::vector<BasicValue>{};
     if (auto builtIn = Function(name, args)) return *builtIn;
-    if (hasArgs) {
-      const auto result = host_.Call(name, args);
+    const bool member = dot != std::string::npos && variables_.count(name.substr(0, dot)) &&
+                        variables_[name.substr(0, dot)].kind == BasicValue::Kind::Object;
+    if (hasArgs || member) {
+      const auto result = CallHost(name, args, refs);
       if (!result) throw BasicError("unknown function " + name);
-      WriteBack(refs, args);
       return *result;
     }
     if (auto property = host_.Property(name)) return *property;
@@ -711,7 +731,8 @@ class Machine {
         if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) throw BasicError("type mismatch");
         return n;
       }
-      case BasicValue::Kind::Point: break;
+      case BasicValue::Kind::Point:
+      case BasicValue::Kind::Object: break;
     }
     throw BasicError("type mismatch");
   }
@@ -721,7 +742,8 @@ class Machine {
       case BasicValue::Kind::Text: return v.text;
       case BasicValue::Kind::Number: return NumberText(v.number);
       case BasicValue::Kind::Empty: return "";
-      case BasicValue::Kind::Point: break;
+      case BasicValue::Kind::Point:
+      case BasicValue::Kind::Object: break;
     }
     throw BasicError("type mismatch");
   }
@@ -762,6 +784,7 @@ class Machine {
   std::size_t at_ = 0;
   std::string handler_;
   bool inHandler_ = false;
+  int objects_ = 0;
   bool resumeNext_ = false;
 };
 

@@ -14,7 +14,9 @@
 namespace cadsim {
 
 struct BasicValue {
-  enum class Kind { Empty, Number, Text, Point } kind = Kind::Empty;
+  // Object: an object of the CAD program made by Dim ... As New MbeX; `text`
+  // holds its class ("MBEELEMENT") and `number` its serial.
+  enum class Kind { Empty, Number, Text, Point, Object } kind = Kind::Empty;
   double number = 0;
   std::string text;
   Point3 point;
@@ -29,7 +31,9 @@ class BasicHost {
   virtual ~BasicHost() = default;
   // Names come upper-cased with their object ("MBESENDCOMMAND",
   // "MBESTATE.GETINPUTDATAPOINT"); arguments are passed by reference, so a
-  // host may fill a point variable. Nullopt: no such procedure or function.
+  // host may fill a point variable. A member of an object variable comes by
+  // its class ("MBEELEMENT.FROMLOCATE") with the object as first argument.
+  // Nullopt: no such procedure or function.
   virtual std::optional<BasicValue> Call(const std::string& name, std::vector<BasicValue>& args) = 0;
   // "MBESESSION.MSVERSION", "MBE_RESETINPUT"; nullopt when unknown.
   virtual std::optional<BasicValue> Property(const std::string& name) = 0;

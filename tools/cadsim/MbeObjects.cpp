@@ -27,11 +27,43 @@ class MbeHost : public BasicHost {
       if (!text(0).empty()) s_.Write(text(0) + "\n");
       return BasicValue{};
     }
+    if (name == "MBESTARTLOCATE") {
+      locating_ = true;
+      return BasicValue{};
+    }
     if (name == "MBEGETINPUT") {
-      const auto point = s_.GetPoint(prompt_, std::nullopt);
+      // a data point, or with a locate running the element picked and its point
+      located_.clear();
+      std::optional<Point3> point;
+      if (locating_) {
+        if (const auto picked = s_.PickEntity(prompt_)) {
+          located_ = picked->first;
+          point = picked->second;
+        }
+      } else {
+        point = s_.GetPoint(prompt_, std::nullopt);
+      }
       inputType_ = point ? kDataPointInput : kResetInput;
       if (point) input_ = *point;
       return BasicValue{};
+    }
+    if (name == "MBESTATE.GETINPUTCOMMAND") return BasicValue::Of(static_cast<double>(kResetInput));
+    // Elements: an element's file position is its place in the drawing.
+    if (name == "MBEELEMENT.FROMLOCATE") {
+      const int index = located_.empty() ? -1 : s_.Document().IndexOf(located_);
+      return Load(args, index);
+    }
+    if (name == "MBEELEMENT.FROMFILE") {
+      const int index = args.size() > 1 ? static_cast<int>(args[1].number) : -1;
+      return Load(args, index >= 0 && index < static_cast<int>(s_.Document().entities.size()) ? index : -1);
+    }
+    if (name == "MBEELEMENT.ISFROMACTIVEMODEL") return BasicValue::Of(-1.0);
+    if (name == "MBEELEMENT.FILENUM") return BasicValue::Of(0.0);
+    if (name == "MBEELEMENT.DISPLAY" || name == "MBEELEMENTSET.CLEAR" || name == "MBESENDLASTINPUT") {
+      return BasicValue{};
+    }
+    if (name == "MBEELEMENTSET.FROMSELECTIONSET" || name == "MBEELEMENTSET.FROMFENCE") {
+      return BasicValue::Of(static_cast<double>(kResetInput));  // nothing selected
     }
     if (name == "MBESTATE.GETINPUTDATAPOINT") {
       if (inputType_ != kDataPointInput || args.empty()) return BasicValue::Of(static_cast<double>(kResetInput));
@@ -53,6 +85,11 @@ class MbeHost : public BasicHost {
       if (s_.Document().path.empty()) return std::nullopt;  // no design file: an error
       return BasicValue::Of(s_.Document().path);
     }
+    if (name == "MBESTATE.LOCATEHEADERFILEPOS" || name == "MBESTATE.LOCATECOMPONENTFILEPOS") {
+      return BasicValue::Of(static_cast<double>(located_.empty() ? -1 : s_.Document().IndexOf(located_)));
+    }
+    if (name == "MBESTATE.LOCATEFILENUM") return BasicValue::Of(0.0);
+    if (name == "MBE_NORMALDRAW") return BasicValue::Of(0.0);
     if (name == "MBESTATE.INPUTTYPE") return BasicValue::Of(static_cast<double>(inputType_));
     if (name == "MBESTATE.MESSAGES") return BasicValue::Of(static_cast<double>(messages_));
     if (name == "MBE_SUCCESS") return BasicValue::Of(static_cast<double>(kSuccess));
@@ -70,7 +107,12 @@ class MbeHost : public BasicHost {
   }
 
  private:
+  // The file position of the element loaded, -1 when none.
+  static BasicValue Load(const std::vector<BasicValue>&, int index) { return BasicValue::Of(static_cast<double>(index)); }
+
   CadSession& s_;
+  bool locating_ = false;
+  std::string located_;
   std::string prompt_;
   int inputType_ = kResetInput;
   Point3 input_;

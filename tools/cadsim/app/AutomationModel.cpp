@@ -406,8 +406,11 @@ class SimKeyins : public SimObject {
   }
   LinkResult DoCall(const QString& name, const VariantList& args) override {
     if (Is(name, "SendKeyIn") || Is(name, "SendCommand")) {
+      // SendKeyIn runs the key-in before it returns; SendCommand only queues it.
       if (args.isEmpty()) return BadArgs();
-      c_.session.Type(args[0].ToString().toStdString() + "\r");
+      const std::string keys = args[0].ToString().toStdString() + "\r";
+      if (Is(name, "SendKeyIn")) c_.session.Type(keys);
+      else TypeLater(c_.session, keys);
       return LinkResult::Value();
     }
     if (Is(name, "StartDefaultCommand")) return LinkResult::Value();

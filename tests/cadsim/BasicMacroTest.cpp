@@ -48,6 +48,13 @@ TEST(BasicMacro, RunsTheLanguageAsMicroStationBasicDoes) {
       {"x = 2\nIf x = 1 Then\nPrint #1,1\nElseIf x = 2 Then\nPrint #1,2\nElse\nPrint #1,3\nEnd If", " 2\r\n"},
       {"If \"a\" <> \"b\" And Not 0 Then Print #1,\"y\" Else Print #1,\"n\"", "y\r\n"},
       {"If 0 Then Print #1,\"y\" Else Print #1,\"n\"", "n\r\n"},
+      // loops
+      {"For i = 1 To 3\nPrint #1, i;\nNext i", " 1 2 3"},
+      {"For i = 3 To 1 Step -2\nFor j = 1 To 2\nPrint #1, i * 10 + j;\nNext j\nNext", " 31 32 11 12"},
+      {"For i = 5 To 1\nPrint #1, i\nNext i\nPrint #1, \"none\"", "none\r\n"},
+      {"n = 0\nDo While n < 3\nn = n + 1\nLoop\nPrint #1, n", " 3\r\n"},
+      {"Do While 0\nPrint #1, \"never\"\nLoop", ""},
+      {"Next i", "error: Error in line 3: Loop or Next without Do or For"},
       // Goto and error handlers
       {"Goto skip\nPrint #1,\"no\"\nskip:\nPrint #1,\"yes\"", "yes\r\n"},
       {"On Error Goto lab1\nPrint #1, MbeNoSuchThing\nlab1:\nPrint #1,\"handled\"", "handled\r\n"},
@@ -221,6 +228,41 @@ TEST(BasicMacro, ElementMacroAnswersThePickedElementsFilePositionAndPoint) {
   session.Type("MACRO " + path.string() + "\r");  // a reset: the end marker only
   EXPECT_FALSE(std::filesystem::exists(coord));
   EXPECT_EQ(ReadFile(status), "123\r\n");
+}
+
+TEST(BasicMacro, ExtentsMacroWalksTheElementsWithSwappedAxes) {
+  const auto folder = MakeScratchFolder("extents macro");
+  const std::string coord = (folder / "e.tmp").string();
+  const std::string macro =
+      "Sub main\nDim elmok as Integer\nDim xmin as double\nDim xmax as double\nDim ymin as double\n"
+      "Dim ymax as double\nDim x as double\nDim y as double\nDim element as New MbeElement\n"
+      "dim points() as MbePoint\ndim iPoint as Integer\nDim filePos as Long\nelmok=0\n"
+      "   filePos = element.fromFile(0)\n   Do While filePos >= 0\n"
+      "   If element.getPoints (points) = MBE_Success Then\n"
+      "        For iPoint=LBound(points) To UBound(points)\n        x = points(iPoint).y\n"
+      "        y = points(iPoint).x\n        if elmok = 0 Then\n           xmin = x\n           xmax = x\n"
+      "           ymin = y\n           ymax = y\n           elmok=1\n        End If\n"
+      "        if x<xmin then\n           xmin = x\n        End If\n        if x>xmax then\n"
+      "           xmax = x\n        End If\n        if y<ymin then\n           ymin = y\n        End If\n"
+      "        if y>ymax then\n           ymax = y\n        End If\n        Next iPoint\n   End If\n"
+      "   filePos = element.fromFile (filePos + element.fileSize)\n   Loop\n   If elmok=1 Then\n"
+      "      Open \"" + coord + "\" For Output As #1\n      print #1, xmin\n      print #1, ymin\n"
+      "      print #1, xmax\n      print #1, ymax\n      Close #1\n   End If\nend sub\n";
+  const auto path = WriteFile(folder / "zmustnc.bas", macro);
+  CadSession session;
+  session.Type("MACRO " + path.string() + "\r");  // an empty drawing writes nothing
+  EXPECT_FALSE(std::filesystem::exists(coord));
+  EXPECT_EQ(session.Transcript().find("Macro"), std::string::npos) << session.Transcript();
+
+  Entity line, polyline;
+  line.type = "LINE";
+  line.points = {{1, 2, 0, 0}, {5, -3, 0, 0}};
+  polyline.type = "LWPOLYLINE";
+  polyline.points = {{0, 10, 0, 0}, {4, 4, 0, 0.5}};
+  session.Document().Add(line);
+  session.Document().Add(polyline);
+  session.Type("MACRO " + path.string() + "\r");
+  EXPECT_EQ(ReadFile(coord), "-3\r\n 0\r\n 10\r\n 5\r\n");  // Xmin Ymin Xmax Ymax of CAD y, x
 }
 
 }  // namespace

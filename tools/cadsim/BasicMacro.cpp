@@ -106,7 +106,7 @@ std::vector<Token> Tokenize(const std::string& line) {
       for (const char* p : pairs) {
         if (line.compare(i, 2, p) == 0) op = p;
       }
-      if (std::string("&+-*/\\=<>(),;#:").find(c) == std::string::npos) {
+      if (std::string("&+-*/\\=<>(),;#:.").find(c) == std::string::npos) {
         throw BasicError(std::string("unexpected character '") + c + "'");
       }
       out.push_back({Token::Kind::Op, op, 0});
@@ -224,9 +224,76 @@ class Machine {
       pc = Label(Expect(Token::Kind::Name).text);
       return true;
     }
+    if (first == "DO" || first == "WHILE") {
+      Next();
+      bool go = true;
+      if (Peek().text == "WHILE" || Peek().text == "UNTIL") {
+        const bool until = Next().text == "UNTIL";
+        go = Truth(Expression()) != until;
+      } else if (first == "WHILE") {
+        go = Truth(Expression());
+      }
+      pc = go ? pc + 1 : Match(pc, +1) + 1;
+      return true;
+    }
+    if (first == "LOOP" || first == "WEND") {
+      pc = Match(pc, -1);  // back to the test
+      return true;
+    }
+    if (first == "FOR") return For(pc);
+    if (first == "NEXT") {
+      const std::size_t head = Match(pc, -1);
+      const auto loop = loops_.find(head);
+      if (loop == loops_.end()) throw BasicError("Next without For");
+      const auto& [variable, limit, step] = loop->second;
+      BasicValue& v = variables_[variable];
+      v = BasicValue::Of(Number(v) + step);
+      pc = (step >= 0 ? Number(v) <= limit : Number(v) >= limit) ? head + 1 : pc + 1;
+      return true;
+    }
     Statement();
     ++pc;
     return true;
+  }
+
+  // For v = a To b [Step s]
+  bool For(std::size_t& pc) {
+    Next();
+    const std::string variable = Bare(Expect(Token::Kind::Name).text);
+    if (Next().text != "=") throw BasicError("= expected");
+    const double start = Number(Expression());
+    if (Next().text != "TO") throw BasicError("To expected");
+    const double limit = Number(Expression());
+    double step = 1;
+    if (Peek().text == "STEP") {
+      Next();
+      step = Number(Expression());
+    }
+    variables_[variable] = BasicValue::Of(start);
+    loops_[pc] = {variable, limit, step};
+    pc = (step >= 0 ? start <= limit : start >= limit) ? pc + 1 : Match(pc, +1) + 1;
+    return true;
+  }
+
+  // The line that closes (direction +1) or opens (-1) the Do/While/For loop at `from`.
+  std::size_t Match(std::size_t from, int direction) const {
+    const auto word = [this](std::size_t i) {
+      const std::string u = Upper(lines_[i]);
+      return u.substr(0, u.find_first_of(" \t"));
+    };
+    const auto opens = [](const std::string& w) { return w == "DO" || w == "WHILE" || w == "FOR"; };
+    const auto closes = [](const std::string& w) { return w == "LOOP" || w == "WEND" || w == "NEXT"; };
+    int depth = 0;
+    for (std::size_t i = from + direction; i < lines_.size(); i += direction) {
+      const std::string w = word(i);
+      if ((direction > 0 && opens(w)) || (direction < 0 && closes(w))) ++depth;
+      else if ((direction > 0 && closes(w)) || (direction < 0 && opens(w))) {
+        if (depth == 0) return i;
+        --depth;
+      }
+      if (i == 0) break;
+    }
+    throw BasicError(direction > 0 ? "Loop or Next expected" : "Loop or Next without Do or For");
   }
 
   bool If(std::size_t& pc, bool elseIf) {
@@ -356,14 +423,21 @@ class Machine {
       const std::string name = Bare(written);
       BasicValue value = BasicValue::Of(0.0);
       if (written.back() == '$') value = BasicValue::Of(std::string());
+      bool array = false;
+      if (Peek().text == "(") {  // a dynamic array: name()
+        Next();
+        if (Next().text != ")") throw BasicError("only dynamic arrays are supported");
+        array = true;
+      }
       if (Peek().text == "AS") {
         Next();
         if (Peek().text == "NEW") Next();
         const std::string type = Expect(Token::Kind::Name).text;
         if (type == "STRING") value = BasicValue::Of(std::string());
         else if (type == "MBEPOINT") value = BasicValue::Of(Point3{});
-        else if (type.rfind("MBE", 0) == 0) value = {BasicValue::Kind::Object, static_cast<double>(++objects_), type, {}};
+        else if (type.rfind("MBE", 0) == 0) value = {BasicValue::Kind::Object, static_cast<double>(++objects_), type, {}, {}};
       }
+      if (array) value = {BasicValue::Kind::Array, 0, {}, {}, {}};
       variables_[name] = value;
       if (Peek().text != ",") break;
       Next();
@@ -662,10 +736,29 @@ class Machine {
     return Named(t.text);
   }
 
+  static BasicValue PointMember(const BasicValue& v, const std::string& m) {
+    if (v.kind != BasicValue::Kind::Point) throw BasicError("no member " + m);
+    if (m == "X") return BasicValue::Of(v.point.x);
+    if (m == "Y") return BasicValue::Of(v.point.y);
+    if (m == "Z") return BasicValue::Of(v.point.z);
+    throw BasicError("no member " + m);
+  }
+
   BasicValue Named(const std::string& name) {
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos) {
       const auto v = variables_.find(Bare(name));
+      if (v != variables_.end() && v->second.kind == BasicValue::Kind::Array && Peek().text == "(") {
+        std::vector<std::string> refs;
+        const std::vector<BasicValue> index = Arguments(refs, true);
+        const BasicValue& array = variables_[Bare(name)];
+        const double i = index.size() == 1 ? Number(index[0]) : -1;
+        if (i < 0 || i >= static_cast<double>(array.items.size())) throw BasicError("subscript out of range");
+        const BasicValue item = array.items[static_cast<std::size_t>(i)];
+        if (Peek().kind != Token::Kind::Op || Peek().text != ".") return item;
+        Next();
+        return PointMember(item, Expect(Token::Kind::Name).text);
+      }
       if (v != variables_.end()) return v->second;
     } else {
       const auto v = variables_.find(name.substr(0, dot));
@@ -698,6 +791,10 @@ class Machine {
     if (name == "TRUE" && a.empty()) return BasicValue::Of(-1.0);
     if (name == "FALSE" && a.empty()) return BasicValue::Of(0.0);
     if (a.size() != 1) return std::nullopt;
+    if (name == "LBOUND" && a[0].kind == BasicValue::Kind::Array) return BasicValue::Of(0.0);
+    if (name == "UBOUND" && a[0].kind == BasicValue::Kind::Array) {
+      return BasicValue::Of(static_cast<double>(a[0].items.size()) - 1);
+    }
     if (name == "STR$" || name == "STR") {
       const double n = Number(a[0]);
       return BasicValue::Of((n < 0 ? "" : " ") + NumberText(n));
@@ -732,7 +829,8 @@ class Machine {
         return n;
       }
       case BasicValue::Kind::Point:
-      case BasicValue::Kind::Object: break;
+      case BasicValue::Kind::Object:
+      case BasicValue::Kind::Array: break;
     }
     throw BasicError("type mismatch");
   }
@@ -743,7 +841,8 @@ class Machine {
       case BasicValue::Kind::Number: return NumberText(v.number);
       case BasicValue::Kind::Empty: return "";
       case BasicValue::Kind::Point:
-      case BasicValue::Kind::Object: break;
+      case BasicValue::Kind::Object:
+      case BasicValue::Kind::Array: break;
     }
     throw BasicError("type mismatch");
   }
@@ -785,6 +884,11 @@ class Machine {
   std::string handler_;
   bool inHandler_ = false;
   int objects_ = 0;
+  struct ForLoop {
+    std::string variable;
+    double limit, step;
+  };
+  std::map<std::size_t, ForLoop> loops_;  // by the line of the For
   bool resumeNext_ = false;
 };
 

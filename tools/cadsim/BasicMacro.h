@@ -2,7 +2,7 @@
 // MicroStation BASIC, the subset of the macros the CAD link writes and runs by
 // the "MACRO" key-in: Sub main, Dim, assignments, expressions (numbers, strings,
 // &, + - * /, comparisons, And/Or/Not), If/Then/Else/End If in blocks and on one
-// line, Goto and labels, On Error Goto / Resume Next, and the sequential files
+// line, Do While/Loop, For/Next, arrays filled by the CAD program, Goto and labels, On Error Goto / Resume Next, and the sequential files
 // (Open For Output/Append As #n, Print #n, Write #n, Close). Everything named
 // Mbe... belongs to the CAD program and is asked of the host.
 #include <optional>
@@ -16,14 +16,16 @@ namespace cadsim {
 struct BasicValue {
   // Object: an object of the CAD program made by Dim ... As New MbeX; `text`
   // holds its class ("MBEELEMENT") and `number` its serial.
-  enum class Kind { Empty, Number, Text, Point, Object } kind = Kind::Empty;
+  // Array: `items`, from index 0 (Dim name() As Type, filled by the host).
+  enum class Kind { Empty, Number, Text, Point, Object, Array } kind = Kind::Empty;
   double number = 0;
   std::string text;
   Point3 point;
+  std::vector<BasicValue> items;
 
-  static BasicValue Of(double n) { return {Kind::Number, n, {}, {}}; }
-  static BasicValue Of(std::string t) { return {Kind::Text, 0, std::move(t), {}}; }
-  static BasicValue Of(const Point3& p) { return {Kind::Point, 0, {}, p}; }
+  static BasicValue Of(double n) { return {Kind::Number, n, {}, {}, {}}; }
+  static BasicValue Of(std::string t) { return {Kind::Text, 0, std::move(t), {}, {}}; }
+  static BasicValue Of(const Point3& p) { return {Kind::Point, 0, {}, p, {}}; }
 };
 
 class BasicHost {

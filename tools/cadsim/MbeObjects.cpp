@@ -1,5 +1,7 @@
 #include "MbeObjects.h"
 
+#include <map>
+
 #include "BasicMacro.h"
 
 namespace cadsim {
@@ -57,6 +59,15 @@ class MbeHost : public BasicHost {
       const int index = args.size() > 1 ? static_cast<int>(args[1].number) : -1;
       return Load(args, index >= 0 && index < static_cast<int>(s_.Document().entities.size()) ? index : -1);
     }
+    if (name == "MBEELEMENT.FILESIZE") return BasicValue::Of(1.0);  // the next element is at +1
+    if (name == "MBEELEMENT.GETPOINTS") {
+      const Entity* e = Loaded(args);
+      if (!e || e->points.empty() || args.size() < 2) return BasicValue::Of(static_cast<double>(kResetInput));
+      BasicValue points{BasicValue::Kind::Array, 0, {}, {}, {}};
+      for (const Vertex& v : e->points) points.items.push_back(BasicValue::Of(Point3{v.x, v.y, v.z}));
+      args[1] = points;
+      return BasicValue::Of(static_cast<double>(kSuccess));
+    }
     if (name == "MBEELEMENT.ISFROMACTIVEMODEL") return BasicValue::Of(-1.0);
     if (name == "MBEELEMENT.FILENUM") return BasicValue::Of(0.0);
     if (name == "MBEELEMENT.DISPLAY" || name == "MBEELEMENTSET.CLEAR" || name == "MBESENDLASTINPUT") {
@@ -107,12 +118,23 @@ class MbeHost : public BasicHost {
   }
 
  private:
-  // The file position of the element loaded, -1 when none.
-  static BasicValue Load(const std::vector<BasicValue>&, int index) { return BasicValue::Of(static_cast<double>(index)); }
+  // Loads the element at `index` into the object: its file position, -1 when none.
+  BasicValue Load(const std::vector<BasicValue>& args, int index) {
+    if (!args.empty()) loaded_[static_cast<int>(args[0].number)] = index;
+    return BasicValue::Of(static_cast<double>(index));
+  }
+  const Entity* Loaded(const std::vector<BasicValue>& args) {
+    const auto it = args.empty() ? loaded_.end() : loaded_.find(static_cast<int>(args[0].number));
+    if (it == loaded_.end() || it->second < 0 || it->second >= static_cast<int>(s_.Document().entities.size())) {
+      return nullptr;
+    }
+    return &s_.Document().entities[static_cast<std::size_t>(it->second)];
+  }
 
   CadSession& s_;
   bool locating_ = false;
   std::string located_;
+  std::map<int, int> loaded_;  // element object -> file position
   std::string prompt_;
   int inputType_ = kResetInput;
   Point3 input_;

@@ -1,6 +1,9 @@
 #include "common/FileHelpers.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,35 @@ bool CopyFileTo(const std::string& source, const std::string& target) {
   return !ec && fs::exists(target, ec);
 }
 
+namespace {
+
+// Writes the whole text and flushes it to the disk, so the rename that follows
+// can never put an empty or partial file in place of the user's after a crash
+// or a power loss.
+bool WriteAndSync(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const char* data = text.data();
+  std::size_t left = text.size();
+  bool ok = true;
+  while (ok && left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      ok = false;
+      break;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  // File systems that cannot sync (EINVAL, EROFS) have nothing more to flush.
+  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
 bool WriteTextFile(const std::string& text, const std::string& path) {
   if (path.empty()) return false;
   std::error_code ec;
@@ -33,15 +65,9 @@ bool WriteTextFile(const std::string& text, const std::string& path) {
   // A file that may not be written is refused, as writing it in place would be.
   if (replacing && ::access(target.c_str(), W_OK) != 0) return false;
   const std::string companion = target.string() + ".~" + std::to_string(::getpid());
-  {
-    std::ofstream out(companion, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      fs::remove(companion, ec);
-      return false;
-    }
+  if (!WriteAndSync(companion, text)) {
+    fs::remove(companion, ec);
+    return false;
   }
   // The new content keeps the access rights of the file it replaces.
   if (replacing) fs::permissions(companion, fs::status(target, ec).permissions(), ec);

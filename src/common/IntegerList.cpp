@@ -1,6 +1,8 @@
 #include "common/IntegerList.h"
 
 #include <algorithm>
+#include <charconv>
+#include <sstream>
 
 namespace velmora {
 
@@ -114,6 +116,40 @@ std::vector<std::string> TIntegerList::AssignTo() const {
   std::vector<std::string> lines;
   for (auto v : values_) lines.push_back(std::to_string(v));
   return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> TIntegerList::StoredProperties() const {
+  std::vector<std::pair<std::string, std::string>> stored;
+  if (min_ != 0) stored.emplace_back("Min", std::to_string(min_));
+  if (max_ != 0) stored.emplace_back("Max", std::to_string(max_));
+  if (!values_.empty()) {
+    std::string integers;
+    for (auto v : values_) integers += (integers.empty() ? "" : " ") + std::to_string(v);
+    stored.emplace_back("Integers", integers);
+  }
+  return stored;
+}
+
+bool TIntegerList::LoadProperty(const std::string& name, const std::string& value) {
+  std::vector<std::int32_t> numbers;
+  std::istringstream words(value);
+  for (std::string word; words >> word;) {
+    std::int32_t number = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
+    if (error != std::errc() || end != word.data() + word.size()) return false;
+    numbers.push_back(number);
+  }
+  if (name == "Min" || name == "Max") {
+    if (numbers.size() != 1) return false;
+    name == "Min" ? SetMin(numbers[0]) : SetMax(numbers[0]);
+    return true;
+  }
+  if (name != "Integers") return false;
+  TIntegerList loaded = *this;
+  loaded.values_.clear();
+  for (auto v : numbers) loaded.Add(v);
+  *this = std::move(loaded);
+  return true;
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -56,6 +57,14 @@ class TIntegerList {
   // One decimal line per value.
   std::vector<std::string> AssignTo() const;
   const std::vector<std::int32_t>& Values() const { return values_; }
+
+  // The stored form of the list: "Min" and "Max" when not 0, "Integers" (the
+  // values separated by blanks) when the list is not empty, in that order.
+  std::vector<std::pair<std::string, std::string>> StoredProperties() const;
+  // Takes one stored property back; false for an unknown name or a value
+  // that is not a list of integers (the list is then unchanged). Range
+  // errors throw as SetMin, SetMax and Add do.
+  bool LoadProperty(const std::string& name, const std::string& value);
 
  private:
   void CheckRange(std::int32_t value) const;

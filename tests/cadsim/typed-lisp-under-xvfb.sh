@@ -29,8 +29,9 @@ title=$(xdotool getwindowname "$wid")
 [ "$title" = "AutoCAD 2021 - [sample.dxf]" ] || { echo "unexpected title: $title"; exit 1; }
 [ -S "$XDG_RUNTIME_DIR/velmora-cad/ole.AutoCAD.Application" ] || { echo "no automation socket"; exit 1; }
 
-# A path with a space. (A Polish letter typed through XTest on Xvfb is lost on
-# the way: xdotool maps it to a spare keycode that the toolkit does not see.)
+# A path with a space. (A Polish letter typed by xdotool on Xvfb is lost on the
+# way; the link's own X11 desktop lends it a spare key and waits for the
+# toolkit to take the new map, which the CAD link's end-to-end test proves.)
 answer="$work/odp 1.txt"
 xdotool windowfocus --sync "$wid"
 xdotool type --delay 2 "(setq f (open \"$answer\" \"w\")) (print (sslength (ssget \"_X\")) f) (close f)"

@@ -92,5 +92,27 @@ TEST(TIntegerList, EditingOperations) {
   EXPECT_EQ(list.Count(), 4);
 }
 
+TEST(TIntegerList, StoredPropertiesComeBack) {
+  TIntegerList empty;
+  EXPECT_TRUE(empty.StoredProperties().empty());  // nothing but defaults
+  TIntegerList list = ListOf({7, -3, 7});
+  list.SetMax(10);
+  using Stored = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(list.StoredProperties(), (Stored{{"Max", "10"}, {"Integers", "7 -3 7"}}));
+  list.SetMin(-5);
+  TIntegerList loaded;
+  loaded.Duplicates = DuplicatesPolicy::Accept;
+  for (const auto& [name, value] : list.StoredProperties()) EXPECT_TRUE(loaded.LoadProperty(name, value));
+  EXPECT_EQ(loaded.Values(), list.Values());
+  EXPECT_EQ(loaded.Min(), -5);
+  EXPECT_EQ(loaded.Max(), 10);
+  // A bad value or name changes nothing; a value out of range is the usual error.
+  EXPECT_FALSE(loaded.LoadProperty("Integers", "1 x"));
+  EXPECT_FALSE(loaded.LoadProperty("Count", "1"));
+  EXPECT_EQ(loaded.Count(), 3);
+  EXPECT_THROW(loaded.LoadProperty("Integers", "11"), IntegerListError);
+  EXPECT_EQ(loaded.Count(), 3);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -319,6 +319,9 @@ class SimDocument : public SimObject {
     if (auto refused = NotActive()) return *refused;
     if (Is(name, "ModelSpace")) return LinkResult::Value(Reference(std::make_shared<SimModelSpace>(c_)));
     if (Is(name, "Utility")) return LinkResult::Value(Reference(std::make_shared<SimUtility>(c_)));
+    // DesignCAD's entity list and TurboCAD's view, which the link takes on connecting.
+    if (Is(name, "Entities") && c_.platform.code == 41) return LinkResult::Value(Reference(std::make_shared<SimModelSpace>(c_)));
+    if (Is(name, "ActiveView") && c_.platform.code == 31) return LinkResult::Value(Reference(std::make_shared<SimObject>(c_)));
     if (Is(name, "ActiveSpace")) return LinkResult::Value(1);
     if (Is(name, "GetVariable")) return DoCall(name, args);
     return NoMember();

@@ -115,11 +115,23 @@ TEST(BasicMacro, RunsTheLinksQueriesThroughTheMacroKeyin) {
                  "MbeSendCommand \"VBA UNLOAD /x/Kadrix_1_2.mvba\"\nEnd Sub\n");
   EXPECT_EQ(ReadFile(velmora::GetTempDir() + "Kadrix_chk.tmp"), "1\n");
 
+  // a long key-in whose tail was written to a file: "head;@file"
+  session.keyinList = true;
+  const std::string tailMarker = (folder / "tail.tmp").string();
+  const auto tailMacro = WriteFile(folder / "tail.bas", "Sub main\nOpen \"" + tailMarker +
+                                                          "\" For Output As #1\nPrint #1,1\nClose #1\nEnd Sub\n");
+  const auto tail = WriteFile(folder / "TAIL~1", "NULL;MACRO " + tailMacro.string() + "\r\n");
+  session.Type("NULL;@" + tail.string() + "\r");
+  EXPECT_EQ(ReadFile(tailMarker), " 1\r\n");
+  const auto loop = WriteFile(folder / "LOOP~1", "@" + (folder / "LOOP~1").string());
+  session.Type("@" + loop.string() + "\r");  // a file naming itself ends, reported
+
   // a missing file and a faulty macro are reported on the command line
   session.Type("MACRO " + (folder / "none.bas").string() + "\r");
   run("bad.bas", "Sub main\nMbeNoSuch 1\nEnd Sub\n");
   EXPECT_NE(session.Transcript().find("Macro file not found"), std::string::npos);
   EXPECT_NE(session.Transcript().find("line 2: unknown procedure MBENOSUCH"), std::string::npos);
+  EXPECT_NE(session.Transcript().find("Cannot read key-ins from"), std::string::npos);
 }
 
 TEST(BasicMacro, PointMacroAnswersAClickOrAReset) {

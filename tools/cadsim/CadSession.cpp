@@ -327,6 +327,39 @@ void CadSession::RunLine(const std::string& line) {
   // "RD=path".
   const std::string rest = line.substr(start);
   const std::string upper = Upper(rest);
+  if (keyinList && upper.rfind("PAN VIEW", 0) != 0) {
+    std::vector<std::string> keyins(1);
+    bool quoted = false;
+    for (char c : rest) {
+      if (c == '"') quoted = !quoted;
+      if (c == ';' && !quoted) keyins.emplace_back();
+      else keyins.back() += c;
+    }
+    if (keyins.size() > 1 || keyins[0][0] == '@') {
+      for (const std::string& keyin : keyins) {
+        const std::string k = Trim(keyin);
+        if (k.empty() || k[0] != '@') {
+          RunLine(k);
+          continue;
+        }
+        constexpr int kMaxKeyinFiles = 8;
+        std::ifstream in(Trim(k.substr(1)), std::ios::binary);
+        if (!in || keyinFiles_ >= kMaxKeyinFiles) {
+          Write("Cannot read key-ins from " + k.substr(1) + "\n");
+          return;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string keys = text.str();
+        keys.erase(std::remove(keys.begin(), keys.end(), '\r'), keys.end());
+        std::replace(keys.begin(), keys.end(), '\n', ';');
+        ++keyinFiles_;
+        RunLine(keys);
+        --keyinFiles_;
+      }
+      return;
+    }
+  }
   if (upper.rfind("MACRO ", 0) == 0 || upper.rfind("RD=", 0) == 0) {
     std::string path = Trim(rest.substr(upper[0] == 'M' ? 6 : 3));
     if (path.size() > 1 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);

@@ -65,6 +65,9 @@ class CadSession : public LispHost {
   std::function<void()> changed;
   // MbeSession.msVersion of the MicroStation platforms.
   std::string productVersion;
+  // MicroStation: ";" separates key-ins on a line and "@file" reads the
+  // key-ins that follow from a file.
+  bool keyinList = false;
 
   // Keys typed into the command line. Enter (CR or LF) runs the line: LISP when it
   // starts with "(" (a LISP line with open parentheses continues on the next
@@ -122,6 +125,7 @@ class CadSession : public LispHost {
   std::string line_;
   std::string transcript_;
   int running_ = 0;
+  int keyinFiles_ = 0;  // "@file" key-ins being read (one may name another)
 };
 
 }  // namespace cadsim

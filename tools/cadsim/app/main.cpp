@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     session.QueueAnswers(*answers);
   }
   session.productVersion = platform->version;
+  session.keyinList = platform->code == 1 || platform->code == 2;
 
   cadsim::CadSimWindow window(session, *platform);
   session.changed = [&window] { window.Refresh(); };

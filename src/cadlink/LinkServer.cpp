@@ -103,6 +103,8 @@ struct LinkServer::Peer {
 
 LinkServer::LinkServer(ServedProgram& program, QString serverText, QObject* parent)
     : QObject(parent), program_(program), serverText_(std::move(serverText)), server_(this) {
+  // Only the user may connect, as only the user may enter the folder.
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
 }
 

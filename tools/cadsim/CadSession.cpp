@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
 
 #include "DxfFile.h"
+#include "MbeObjects.h"
 #include "common/Numbers.h"
 #include "common/SpecialFolders.h"
 
@@ -17,6 +19,12 @@ namespace {
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+std::string Trim(const std::string& text) {
+  const std::size_t a = text.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  return text.substr(a, text.find_last_not_of(" \t") - a + 1);
 }
 
 // "_.MOVE", "-VBARUN" and "'ZOOM" name MOVE, VBARUN and ZOOM.
@@ -147,6 +155,7 @@ std::optional<std::vector<InputAnswer>> ParseInputScript(const std::string& text
 }
 
 CadSession::CadSession() : lisp_(*this) {
+  documents_.push_back({nextId_++, std::make_unique<Drawing>()});
   variables_["CMDECHO"] = MakeInt(1);
   variables_["AUNITS"] = MakeInt(0);
   variables_["AUPREC"] = MakeInt(0);
@@ -194,11 +203,11 @@ std::optional<std::pair<std::string, Point3>> CadSession::PickEntity(const std::
   std::string handle = a->handle;
   if (handle.empty()) {
     const double tolerance = view_.height / 50;
-    auto nearest = drawing_.Nearest(a->point.x, a->point.y, tolerance);
+    auto nearest = Document().Nearest(a->point.x, a->point.y, tolerance);
     if (!nearest) return std::nullopt;
     handle = *nearest;
   }
-  if (!drawing_.Find(handle)) return std::nullopt;
+  if (!Document().Find(handle)) return std::nullopt;
   return std::make_pair(handle, a->point);
 }
 
@@ -207,10 +216,10 @@ std::optional<std::vector<std::string>> CadSession::SelectEntities() {
   if (!a || a->kind == InputAnswer::Kind::Cancel) return std::nullopt;
   std::vector<std::string> handles;
   if (a->all) {
-    for (int index : drawing_.MainEntities()) handles.push_back(drawing_.entities[index].handle);
+    for (int index : Document().MainEntities()) handles.push_back(Document().entities[index].handle);
   } else {
     for (const std::string& h : a->handles) {
-      if (drawing_.Find(h)) handles.push_back(h);
+      if (Document().Find(h)) handles.push_back(h);
     }
   }
   return handles;
@@ -224,18 +233,18 @@ Lv CadSession::GetVar(const std::string& name) {
   if (key == "VIEWSIZE") return MakeReal(view_.height);
   if (key == "VIEWCTR") return MakePoint(view_.centreX, view_.centreY, 0);
   if (key == "EXTMIN" || key == "EXTMAX") {
-    const auto box = drawing_.AllExtents();
+    const auto box = Document().AllExtents();
     if (!box) return key == "EXTMIN" ? MakePoint(1e20, 1e20, 1e20) : MakePoint(-1e20, -1e20, -1e20);
     const Point3& p = key == "EXTMIN" ? box->min : box->max;
     return MakePoint(p.x, p.y, p.z);
   }
   if (key == "DWGNAME") {
-    const std::size_t slash = drawing_.path.find_last_of('/');
-    return MakeStr(drawing_.path.empty() ? "Drawing1.dwg" : drawing_.path.substr(slash + 1));
+    const std::size_t slash = Document().path.find_last_of('/');
+    return MakeStr(Document().path.empty() ? "Drawing1.dwg" : Document().path.substr(slash + 1));
   }
   if (key == "DWGPREFIX") {
-    const std::size_t slash = drawing_.path.find_last_of('/');
-    return MakeStr(slash == std::string::npos ? "" : drawing_.path.substr(0, slash + 1));
+    const std::size_t slash = Document().path.find_last_of('/');
+    return MakeStr(slash == std::string::npos ? "" : Document().path.substr(0, slash + 1));
   }
   auto it = variables_.find(key);
   return it == variables_.end() ? nullptr : it->second;
@@ -314,16 +323,87 @@ void CadSession::RunLine(const std::string& line) {
     Changed();
     return;
   }
+  // MicroStation key-ins whose argument is the rest of the line: "MACRO path",
+  // "RD=path".
+  const std::string rest = line.substr(start);
+  const std::string upper = Upper(rest);
+  if (keyinList && upper.rfind("PAN VIEW", 0) != 0) {
+    std::vector<std::string> keyins(1);
+    bool quoted = false;
+    for (char c : rest) {
+      if (c == '"') quoted = !quoted;
+      if (c == ';' && !quoted) keyins.emplace_back();
+      else keyins.back() += c;
+    }
+    if (keyins.size() > 1 || keyins[0][0] == '@') {
+      for (const std::string& keyin : keyins) {
+        const std::string k = Trim(keyin);
+        if (k.empty() || k[0] != '@') {
+          RunLine(k);
+          continue;
+        }
+        constexpr int kMaxKeyinFiles = 8;
+        std::ifstream in(Trim(k.substr(1)), std::ios::binary);
+        if (!in || keyinFiles_ >= kMaxKeyinFiles) {
+          Write("Cannot read key-ins from " + k.substr(1) + "\n");
+          return;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string keys = text.str();
+        keys.erase(std::remove(keys.begin(), keys.end(), '\r'), keys.end());
+        std::replace(keys.begin(), keys.end(), '\n', ';');
+        ++keyinFiles_;
+        RunLine(keys);
+        --keyinFiles_;
+      }
+      return;
+    }
+  }
+  if (upper.rfind("MACRO ", 0) == 0 || upper.rfind("RD=", 0) == 0) {
+    std::string path = Trim(rest.substr(upper[0] == 'M' ? 6 : 3));
+    if (path.size() > 1 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    std::string error;
+    if (upper[0] == 'M') error = RunMacroFile(path);
+    else if (!OpenDrawing(path, &error)) error = "Cannot open: " + error;
+    if (!error.empty()) Write(error + "\n");
+    return;
+  }
+  // "PAN VIEW 1;xy=x,y,z" centres the view on the point; fence placing is left to the macro.
+  if (upper.rfind("PAN VIEW", 0) == 0) {
+    const std::size_t xy = upper.find("XY=");
+    if (xy != std::string::npos) {
+      if (const auto p = PointArg(MakeStr(rest.substr(xy + 3)))) {
+        view_.centreX = p->x;
+        view_.centreY = p->y;
+        Changed();
+      }
+    }
+    return;
+  }
+  if (upper == "NULL" || upper.rfind("PLACE FENCE", 0) == 0) return;
   RunCommand(Words(line));
 }
 
+std::string CadSession::RunMacroFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "Macro file not found: " + path;
+  std::stringstream source;
+  source << in.rdbuf();
+  ++running_;
+  const std::string error = RunMicroStationMacro(*this, source.str());
+  --running_;
+  Changed();
+  return error.empty() ? error : "Macro " + path + ": " + error;
+}
+
 bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
-  const DxfResult r = LoadDxf(path, drawing_);
+  const DxfResult r = LoadDxf(path, Document());
   if (!r.ok) {
     if (error) *error = r.message;
     return false;
   }
-  if (const auto box = drawing_.AllExtents()) {
+  if (const auto box = Document().AllExtents()) {
     view_.centreX = (box->min.x + box->max.x) / 2;
     view_.centreY = (box->min.y + box->max.y) / 2;
     view_.height = std::max({box->max.y - box->min.y, (box->max.x - box->min.x) * 0.75, 1.0}) * 1.1;
@@ -332,15 +412,71 @@ bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CadSession::SaveDrawing(const std::string& path, std::string* error) {
-  const DxfResult r = SaveDxf(path, drawing_);
+bool CadSession::SaveDrawing(const std::string& path, std::string* error, Drawing* drawing) {
+  Drawing& d = drawing ? *drawing : Document();
+  const DxfResult r = SaveDxf(path, d);
   if (!r.ok) {
     if (error) *error = r.message;
     return false;
   }
-  drawing_.path = path;
-  drawing_.modified = false;
+  d.path = path;
+  d.modified = false;
   return true;
+}
+
+std::vector<int> CadSession::DocumentIds() const {
+  std::vector<int> ids;
+  for (const OpenDrawingEntry& d : documents_) ids.push_back(d.id);
+  return ids;
+}
+
+Drawing* CadSession::DocumentById(int id) {
+  for (OpenDrawingEntry& d : documents_) {
+    if (d.id == id) return d.drawing.get();
+  }
+  return nullptr;
+}
+
+bool CadSession::Activate(int id) {
+  for (std::size_t i = 0; i < documents_.size(); ++i) {
+    if (documents_[i].id != id) continue;
+    active_ = i;
+    Changed();
+    return true;
+  }
+  return false;
+}
+
+bool CadSession::OpenDocument(const std::string& path, std::string* error) {
+  const std::string wanted = std::filesystem::weakly_canonical(path).string();
+  for (const OpenDrawingEntry& d : documents_) {
+    if (!d.drawing->path.empty() && std::filesystem::weakly_canonical(d.drawing->path).string() == wanted) {
+      return Activate(d.id);
+    }
+  }
+  const bool reuse = documents_.size() == 1 && Document().path.empty() && !Document().modified &&
+                     Document().entities.empty();
+  if (reuse) return OpenDrawing(path, error);
+  const std::size_t previous = active_;
+  documents_.push_back({nextId_++, std::make_unique<Drawing>()});
+  active_ = documents_.size() - 1;
+  if (OpenDrawing(path, error)) return true;
+  documents_.pop_back();
+  active_ = previous;
+  return false;
+}
+
+bool CadSession::CloseDocument(int id) {
+  for (std::size_t i = 0; i < documents_.size(); ++i) {
+    if (documents_[i].id != id) continue;
+    documents_.erase(documents_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (documents_.empty()) documents_.push_back({nextId_++, std::make_unique<Drawing>()});
+    if (active_ > i) --active_;
+    if (active_ >= documents_.size()) active_ = documents_.size() - 1;
+    Changed();
+    return true;
+  }
+  return false;
 }
 
 bool CadSession::RunLinkMacro(const std::string& name) {
@@ -356,7 +492,7 @@ bool CadSession::RunLinkMacro(const std::string& name) {
     return true;
   }
   if (macro == "GETDRAWINGBOUNDINGBOX") {
-    const auto box = drawing_.AllExtents();
+    const auto box = Document().AllExtents();
     {
       std::ofstream out(folder + "Kadrix_out.tmp");
       if (box) {
@@ -419,16 +555,16 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
       if (name == "MOVE") {
         // Enter at the second point takes the first as the displacement.
         const auto to = PointArg(args[i + 1]);
-        if (to) drawing_.Move(h, *base, *to);
-        else drawing_.Move(h, Point3{}, *base);
+        if (to) Document().Move(h, *base, *to);
+        else Document().Move(h, Point3{}, *base);
       } else {
         const auto value = NumberArg(args[i + 1]);
         if (!value) {
           Write(name + ": bad value\n");
           return;
         }
-        if (name == "ROTATE") drawing_.Rotate(h, *base, *value * std::numbers::pi / 180);
-        else drawing_.Scale(h, *base, *value);
+        if (name == "ROTATE") Document().Rotate(h, *base, *value * std::numbers::pi / 180);
+        else Document().Scale(h, *base, *value);
       }
     }
     return;
@@ -450,7 +586,7 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
         if (view_.height <= 0) view_.height = 1;
       }
     } else if (option == "E") {
-      if (const auto box = drawing_.AllExtents()) {
+      if (const auto box = Document().AllExtents()) {
         view_.centreX = (box->min.x + box->max.x) / 2, view_.centreY = (box->min.y + box->max.y) / 2;
         view_.height = std::max({box->max.y - box->min.y, (box->max.x - box->min.x) * 0.75, 1.0}) * 1.1;
       }
@@ -463,13 +599,18 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
     return;
   }
   if (name == "QSAVE" || name == "SAVE" || name == "SAVEAS") {
-    const std::string path = name == "SAVEAS" && args.size() > 1 ? TextOf(args.back()) : drawing_.path;
+    const std::string path = name == "SAVEAS" && args.size() > 1 ? TextOf(args.back()) : Document().path;
     std::string error;
     if (path.empty() || !SaveDrawing(path, &error)) Write("Cannot save: " + error + "\n");
     return;
   }
   if (name == "VBARUN") {
     if (args.size() < 2 || !RunLinkMacro(TextOf(args[1]))) Write("Macro not found.\n");
+    return;
+  }
+  if (name == "VBA") {  // MicroStation: VBA LOAD|RUN|UNLOAD ...
+    const std::string verb = args.size() > 1 ? Upper(TextOf(args[1])) : "";
+    if (verb == "RUN" && (args.size() < 3 || !RunLinkMacro(TextOf(args[2])))) Write("Macro not found.\n");
     return;
   }
   if (name == "VBALOAD" || name == "VBAUNLOAD" || name == "REGEN" || name == "LISP" ||
@@ -483,7 +624,7 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
       Entity e;
       e.type = "LINE";
       e.points = {{a->x, a->y, a->z, 0}, {b->x, b->y, b->z, 0}};
-      drawing_.Add(e);
+      Document().Add(e);
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,20 @@ class CadSession : public LispHost {
  public:
   CadSession();
 
-  Drawing& Document() override { return drawing_; }
+  // The active drawing.
+  Drawing& Document() override { return *documents_[active_].drawing; }
+
+  // Several drawings may be open; each keeps its number while it is open.
+  std::vector<int> DocumentIds() const;
+  int ActiveId() const { return documents_[active_].id; }
+  Drawing* DocumentById(int id);
+  bool Activate(int id);
+  // Opens a drawing as a new document and makes it active; a drawing that is
+  // already open is only activated. The first drawing replaces an empty unnamed one.
+  bool OpenDocument(const std::string& path, std::string* error);
+  // Closes a document (false when it is not open); closing the last one leaves
+  // an empty unnamed drawing, as the simulator keeps its window.
+  bool CloseDocument(int id);
   LispInterpreter& Lisp() { return lisp_; }
   ViewState& View() { return view_; }
 
@@ -49,6 +63,11 @@ class CadSession : public LispHost {
   std::function<std::optional<InputAnswer>(InputRequest, const std::string& prompt)> interactive;
   // Front end: told when the drawing or the view changed.
   std::function<void()> changed;
+  // MbeSession.msVersion of the MicroStation platforms.
+  std::string productVersion;
+  // MicroStation: ";" separates key-ins on a line and "@file" reads the
+  // key-ins that follow from a file.
+  bool keyinList = false;
 
   // Keys typed into the command line. Enter (CR or LF) runs the line: LISP when it
   // starts with "(" (a LISP line with open parentheses continues on the next
@@ -68,8 +87,13 @@ class CadSession : public LispHost {
   // Evaluates a LISP text; the error message when it failed.
   Lv Evaluate(const std::string& text, std::string* error);
 
+  // The MicroStation key-in "MACRO <path>": runs the BASIC macro in that file;
+  // the error that stopped it, empty when it ran.
+  std::string RunMacroFile(const std::string& path);
+
   bool OpenDrawing(const std::string& path, std::string* error);
-  bool SaveDrawing(const std::string& path, std::string* error);
+  // Saves the active drawing, or `drawing` when given, and names it by the path.
+  bool SaveDrawing(const std::string& path, std::string* error, Drawing* drawing = nullptr);
 
   // LispHost
   std::optional<Point3> GetPoint(const std::string& prompt,
@@ -87,7 +111,13 @@ class CadSession : public LispHost {
   void RunLine(const std::string& line);
   void Changed();
 
-  Drawing drawing_;
+  struct OpenDrawingEntry {
+    int id;
+    std::unique_ptr<Drawing> drawing;
+  };
+  std::vector<OpenDrawingEntry> documents_;
+  std::size_t active_ = 0;
+  int nextId_ = 1;
   LispInterpreter lisp_;
   ViewState view_;
   std::deque<InputAnswer> script_;
@@ -95,6 +125,7 @@ class CadSession : public LispHost {
   std::string line_;
   std::string transcript_;
   int running_ = 0;
+  int keyinFiles_ = 0;  // "@file" key-ins being read (one may name another)
 };
 
 }  // namespace cadsim

@@ -73,6 +73,11 @@ TEST_F(Simulator, ServesTheAutoCadObjectsTheLinkCalls) {
   ASSERT_TRUE(link.Open(SocketKind::Ole, kProgId, QStringLiteral("test")).ok());
   EXPECT_EQ(link.Peer().name, kProgId);
   EXPECT_EQ(link.Peer().pid, process.processId());
+  // only the user may connect to the socket
+  const auto perms = std::filesystem::status(
+      velmora::cadlink::SocketPath(SocketKind::Ole, kProgId).toStdString()).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
 
   const ObjectRef app = ObjectRef::Application();
   EXPECT_EQ(link.Get(app, QStringLiteral("name")).value.ToString(), QStringLiteral("AutoCAD"));
@@ -113,10 +118,53 @@ TEST_F(Simulator, ServesTheAutoCadObjectsTheLinkCalls) {
   // saved and read back with the moved line
   const QString saved = QString::fromStdString((velmora::test::MakeScratchFolder("saved") / "out.dxf").string());
   ASSERT_TRUE(link.Call(doc, QStringLiteral("SaveAs"), {saved}).ok());
+  ASSERT_TRUE(link.Call(doc, QStringLiteral("Close"), {false}).ok());
   const ObjectRef docs = Ref(link.Get(app, QStringLiteral("Documents")));
   ASSERT_TRUE(link.Call(docs, QStringLiteral("Open"), {saved}).ok());
   const ObjectRef reread = Ref(link.Call(Ref(link.Get(Ref(link.Get(app, QStringLiteral("ActiveDocument"))), QStringLiteral("ModelSpace"))), QStringLiteral("Item"), {0}));
   EXPECT_NEAR(link.Get(reread, QStringLiteral("Coordinates")).value.ToList().value(0).ToDouble(), 5600100.1254, 1e-9);
+}
+
+TEST_F(Simulator, KeepsSeveralDrawingsOpenAndSwitchesTheActiveOne) {
+  const auto folder = velmora::test::MakeScratchFolder("several");
+  const QString second = QString::fromStdString((folder / "second.dxf").string());
+  ASSERT_TRUE(QFile::copy(kSample, second));
+  Start({QStringLiteral("--drawing"), kSample});
+  ASSERT_TRUE(WaitForSocket());
+  LinkConnection link;
+  ASSERT_TRUE(link.Open(SocketKind::Ole, kProgId, QStringLiteral("test")).ok());
+  const ObjectRef app = ObjectRef::Application();
+  const ObjectRef docs = Ref(link.Get(app, QStringLiteral("Documents")));
+  const auto activeName = [&] {
+    return link.Get(Ref(link.Get(app, QStringLiteral("ActiveDocument"))), QStringLiteral("Name")).value.ToString();
+  };
+
+  const ObjectRef first = Ref(link.Call(docs, QStringLiteral("Item"), {0}));
+  const ObjectRef opened = Ref(link.Call(docs, QStringLiteral("Open"), {second}));
+  EXPECT_EQ(link.Get(docs, QStringLiteral("Count")).value.ToInteger(), 2);
+  EXPECT_EQ(activeName(), QStringLiteral("second.dxf"));
+  // a drawing that cannot be read adds no document; opening one twice activates it
+  EXPECT_EQ(link.Call(docs, QStringLiteral("Open"), {QString::fromStdString((folder / "none.dxf").string())}).error,
+            LinkError::Failed);
+  EXPECT_TRUE(link.Call(docs, QStringLiteral("Open"), {kSample}).ok());
+  EXPECT_EQ(link.Get(docs, QStringLiteral("Count")).value.ToInteger(), 2);
+  EXPECT_EQ(activeName(), QStringLiteral("sample.dxf"));
+
+  // an inactive document tells its name but its contents need Activate
+  EXPECT_EQ(link.Get(opened, QStringLiteral("Name")).value.ToString(), QStringLiteral("second.dxf"));
+  EXPECT_EQ(link.Get(opened, QStringLiteral("ModelSpace")).error, LinkError::Failed);
+  ASSERT_TRUE(link.Call(opened, QStringLiteral("Activate")).ok());
+  EXPECT_EQ(activeName(), QStringLiteral("second.dxf"));
+  const ObjectRef line = Ref(link.Call(Ref(link.Get(opened, QStringLiteral("ModelSpace"))), QStringLiteral("Item"), {0}));
+  ASSERT_TRUE(link.Call(line, QStringLiteral("Delete")).ok());
+  EXPECT_FALSE(link.Get(opened, QStringLiteral("Saved")).value.ToBool());
+  EXPECT_TRUE(link.Get(first, QStringLiteral("Saved")).value.ToBool());  // the change stayed in its drawing
+
+  // closing the active drawing activates another; a closed one answers with an error
+  ASSERT_TRUE(link.Call(opened, QStringLiteral("Close"), {false}).ok());
+  EXPECT_EQ(link.Get(docs, QStringLiteral("Count")).value.ToInteger(), 1);
+  EXPECT_EQ(activeName(), QStringLiteral("sample.dxf"));
+  EXPECT_EQ(link.Get(opened, QStringLiteral("Name")).error, LinkError::Failed);
 }
 
 TEST_F(Simulator, UtilityPicksAnswerFromTheScript) {
@@ -146,6 +194,15 @@ TEST_F(Simulator, MicroStationHasADesignFileOnlyWithADrawing) {
     EXPECT_TRUE(link.Get(ObjectRef::Application(), QStringLiteral("ActiveDesignFile")).ok());
     const ObjectRef queue = Ref(link.Get(ObjectRef::Application(), QStringLiteral("CadInputQueue")));
     EXPECT_TRUE(link.Call(queue, QStringLiteral("SendKeyIn"), {QStringLiteral("(setq k 1)")}).ok());
+    // a BASIC macro run by the MACRO key-in answers through its file
+    const auto folder = velmora::test::MakeScratchFolder("macro");
+    const std::string answer = (folder / "version.tmp").string();
+    const auto macro = velmora::test::WriteFile(
+        folder / "zmustnc.bas", "Sub main\r\nOpen \"" + answer + "\" For Output As #1\r\n"
+                                "Print #1,MbeSession.msVersion\r\nClose #1\r\nEnd Sub\r\n");
+    EXPECT_TRUE(link.Call(queue, QStringLiteral("SendKeyIn"),
+                          {QString::fromStdString("MACRO " + macro.string())}).ok());
+    EXPECT_EQ(velmora::test::ReadFile(answer), "08.11.09.578\r\n");
     link.Close();
     process.kill();
     process.waitForFinished(5000);

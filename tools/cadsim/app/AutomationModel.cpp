@@ -299,18 +299,24 @@ class SimUtility : public SimObject {
   }
 };
 
+// One open drawing by its number; members other than its names, Activate,
+// Save and Close act on the active drawing and need this one to be active.
 class SimDocument : public SimObject {
  public:
-  using SimObject::SimObject;
+  SimDocument(SimContext& c, int id) : SimObject(c), id_(id) {}
 
  protected:
   LinkResult DoGet(const QString& name, const VariantList& args) override {
-    const Drawing& d = c_.session.Document();
+    const Drawing* own = c_.session.DocumentById(id_);
+    if (!own) return Failed(QStringLiteral("The document has been closed."));
+    const Drawing& d = *own;
     const QFileInfo file(QString::fromStdString(d.path));
     if (Is(name, "FullName")) return LinkResult::Value(d.path.empty() ? QString() : file.absoluteFilePath());
     if (Is(name, "Name")) return LinkResult::Value(d.path.empty() ? QStringLiteral("Drawing1.dwg") : file.fileName());
     if (Is(name, "Path")) return LinkResult::Value(d.path.empty() ? QString() : file.absolutePath());
     if (Is(name, "Saved")) return LinkResult::Value(!d.modified);
+    if (Is(name, "Active")) return LinkResult::Value(c_.session.ActiveId() == id_);
+    if (auto refused = NotActive()) return *refused;
     if (Is(name, "ModelSpace")) return LinkResult::Value(Reference(std::make_shared<SimModelSpace>(c_)));
     if (Is(name, "Utility")) return LinkResult::Value(Reference(std::make_shared<SimUtility>(c_)));
     // DesignCAD's entity list and TurboCAD's view, which the link takes on connecting.
@@ -321,8 +327,35 @@ class SimDocument : public SimObject {
     return NoMember();
   }
 
+  std::optional<LinkResult> NotActive() const {
+    if (c_.session.ActiveId() == id_) return std::nullopt;
+    return Failed(QStringLiteral("The document is not active."));
+  }
+
   LinkResult DoCall(const QString& name, const VariantList& args) override {
     CadSession& s = c_.session;
+    Drawing* own = s.DocumentById(id_);
+    if (!own) return Failed(QStringLiteral("The document has been closed."));
+    if (Is(name, "Activate")) {
+      s.Activate(id_);
+      return LinkResult::Value();
+    }
+    if (Is(name, "Save") || Is(name, "SaveAs")) {
+      const std::string path = Is(name, "SaveAs") ? args.value(0).ToString().toStdString() : own->path;
+      std::string error;
+      if (path.empty() || !s.SaveDrawing(path, &error, own)) return Failed(QString::fromStdString("Cannot save: " + error));
+      return LinkResult::Value();
+    }
+    if (Is(name, "Close")) {
+      // Close(SaveChanges)
+      if (args.value(0).ToBool(false) && !own->path.empty()) {
+        std::string error;
+        if (!s.SaveDrawing(own->path, &error, own)) return Failed(QString::fromStdString("Cannot save: " + error));
+      }
+      s.CloseDocument(id_);
+      return LinkResult::Value();
+    }
+    if (auto refused = NotActive()) return *refused;
     if (Is(name, "SendCommand")) {
       // Typed after the reply, as the command may wait for a click (a pick
       // routine) while the caller waits for its answer file.
@@ -355,31 +388,16 @@ class SimDocument : public SimObject {
       if (!s.Document().Find(handle)) return Failed(QStringLiteral("Invalid handle"));
       return LinkResult::Value(Reference(std::make_shared<SimEntity>(c_, handle)));
     }
-    if (Is(name, "Save") || Is(name, "SaveAs")) {
-      const std::string path = Is(name, "SaveAs") ? args.value(0).ToString().toStdString() : s.Document().path;
-      std::string error;
-      if (path.empty() || !s.SaveDrawing(path, &error)) return Failed(QString::fromStdString("Cannot save: " + error));
-      return LinkResult::Value();
-    }
-    if (Is(name, "Close")) {
-      // Close(SaveChanges): the simulator keeps its window and an empty drawing.
-      if (args.value(0).ToBool(false)) {
-        std::string error;
-        if (!s.Document().path.empty() && !s.SaveDrawing(s.Document().path, &error)) {
-          return Failed(QString::fromStdString("Cannot save: " + error));
-        }
-      }
-      s.Document() = Drawing();
-      if (s.changed) s.changed();
-      return LinkResult::Value();
-    }
-    if (Is(name, "Regen") || Is(name, "Activate")) return LinkResult::Value();
+    if (Is(name, "Regen")) return LinkResult::Value();
     return NoMember();
   }
+
+ private:
+  int id_;
 };
 
 // MicroStation's key-in queue (CadInputQueue) and MbeDgnInfo: key-ins go to the
-// command line as typed text; BASIC macros run by "MACRO" are not simulated.
+// command line as typed text, where "MACRO <file>" runs a BASIC macro.
 class SimKeyins : public SimObject {
  public:
   using SimObject::SimObject;
@@ -391,8 +409,11 @@ class SimKeyins : public SimObject {
   }
   LinkResult DoCall(const QString& name, const VariantList& args) override {
     if (Is(name, "SendKeyIn") || Is(name, "SendCommand")) {
+      // SendKeyIn runs the key-in before it returns; SendCommand only queues it.
       if (args.isEmpty()) return BadArgs();
-      c_.session.Type(args[0].ToString().toStdString() + "\r");
+      const std::string keys = args[0].ToString().toStdString() + "\r";
+      if (Is(name, "SendKeyIn")) c_.session.Type(keys);
+      else TypeLater(c_.session, keys);
       return LinkResult::Value();
     }
     if (Is(name, "StartDefaultCommand")) return LinkResult::Value();
@@ -400,36 +421,45 @@ class SimKeyins : public SimObject {
   }
 };
 
-LinkResult OpenInto(SimContext& c, const QString& path);
-
+// The open drawings by 0-based index; Open adds one and makes it active.
 class SimDocuments : public SimObject {
  public:
   using SimObject::SimObject;
 
  protected:
   LinkResult DoGet(const QString& name, const VariantList& args) override {
-    if (Is(name, "Count")) return LinkResult::Value(1);
+    if (Is(name, "Count")) return LinkResult::Value(static_cast<qint64>(c_.session.DocumentIds().size()));
     if (Is(name, "Item")) return DoCall(name, args);
     return NoMember();
   }
   LinkResult DoCall(const QString& name, const VariantList& args) override {
+    CadSession& s = c_.session;
     if (Is(name, "Item")) {
-      if (args.value(0).ToInteger(-1) != 0) return Failed(QStringLiteral("Index out of range."));
-      return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_)));
+      const std::vector<int> ids = s.DocumentIds();
+      if (args.size() != 1) return BadArgs();
+      if (args[0].IsNumber()) {
+        const qint64 index = args[0].ToInteger(-1);
+        if (index < 0 || index >= static_cast<qint64>(ids.size())) return Failed(QStringLiteral("Index out of range."));
+        return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_, ids[index])));
+      }
+      // by name, as "plan.dxf"
+      for (int id : ids) {
+        const Drawing* d = s.DocumentById(id);
+        if (QFileInfo(QString::fromStdString(d->path)).fileName().compare(args[0].ToString(), Qt::CaseInsensitive) == 0) {
+          return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_, id)));
+        }
+      }
+      return Failed(QStringLiteral("No such document."));
     }
     if (Is(name, "Open")) {
       if (args.isEmpty()) return BadArgs();
-      return OpenInto(c_, args[0].ToString());
+      std::string error;
+      if (!s.OpenDocument(args[0].ToString().toStdString(), &error)) return Failed(QString::fromStdString(error));
+      return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_, s.ActiveId())));
     }
     return NoMember();
   }
 };
-
-LinkResult OpenInto(SimContext& c, const QString& path) {
-  std::string error;
-  if (!c.session.OpenDrawing(path.toStdString(), &error)) return Failed(QString::fromStdString(error));
-  return LinkResult::Value(Reference(std::make_shared<SimDocument>(c)));
-}
 
 class SimApplication : public SimObject {
  public:
@@ -446,7 +476,7 @@ class SimApplication : public SimObject {
     if (Is(name, "Visible")) return LinkResult::Value(true);
     if (Is(name, "ActiveDocument") || (Is(name, "ActiveDrawing") && p.code == 31) ||
         (Is(name, "ActiveDesignFile") && (p.code == 1 || p.code == 2))) {
-      return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_)));
+      return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_, c_.session.ActiveId())));
     }
     if (Is(name, "Documents")) return LinkResult::Value(Reference(std::make_shared<SimDocuments>(c_)));
     if (Is(name, "ProgramVersion") && p.code == 41) return LinkResult::Value(QString::fromStdString(p.version));

@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
     if (!answers) return Fail(file.fileName() + QStringLiteral(": ") + QString::fromStdString(message));
     session.QueueAnswers(*answers);
   }
+  session.productVersion = platform->version;
+  session.keyinList = platform->code == 1 || platform->code == 2;
 
   cadsim::CadSimWindow window(session, *platform);
   session.changed = [&window] { window.Refresh(); };

@@ -1,10 +1,8 @@
 #include "app/PointService.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QLocalSocket>
 
+#include "common/PeerCredentials.h"
 #include "common/PointServiceProtocol.h"
 
 namespace velmora {
@@ -12,16 +10,6 @@ namespace velmora {
 namespace {
 
 constexpr int kProbeMilliseconds = 200;
-
-// True when the peer runs as the same user as this program.
-bool SameUser(QLocalSocket* socket) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                   &credentials, &size) != 0)
-    return false;
-  return credentials.uid == ::getuid();
-}
 
 }  // namespace
 
@@ -52,7 +40,7 @@ QString PointService::Start(const QString& name) {
 
 void PointService::Accept() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    if (!SameUser(socket)) {
+    if (!PeerIsCurrentUser(static_cast<int>(socket->socketDescriptor()))) {
       socket->abort();
       socket->deleteLater();
       continue;

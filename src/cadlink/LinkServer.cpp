@@ -1,8 +1,5 @@
 #include "cadlink/LinkServer.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +12,7 @@
 
 #include "cadlink/LineFraming.h"
 #include "cadlink/LinkConnection.h"
+#include "common/PeerCredentials.h"
 
 namespace velmora::cadlink {
 
@@ -22,16 +20,6 @@ namespace {
 
 constexpr int kProbeMilliseconds = 300;
 const QString kApplicationId = QStringLiteral("app");
-
-// True when the peer runs as the same user as this program.
-bool SameUser(QLocalSocket* socket) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                   &credentials, &size) != 0)
-    return false;
-  return credentials.uid == ::getuid();
-}
 
 LinkResult ProtocolError(const QString& message) {
   return LinkResult::Error(LinkError::Protocol, message);
@@ -159,7 +147,7 @@ void LinkServer::Stop() {
 
 void LinkServer::Accept() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    if (!SameUser(socket)) {
+    if (!PeerIsCurrentUser(static_cast<int>(socket->socketDescriptor()))) {
       socket->abort();
       socket->deleteLater();
       continue;

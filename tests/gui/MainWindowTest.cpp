@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "GuiFixture.h"
+#include "ScriptedFileChooser.h"
 #include "app/FileChooser.h"
 #include "app/TDalveroFrm.h"
 #include "app/TValEdit.h"
@@ -400,22 +401,11 @@ TEST_F(BadCatalogueTest, ACatalogueThatCannotBeReadIsReported) {
 namespace velmora::test {
 namespace {
 
-// Answers the open and save dialogs from the test.
-class ScriptedChooser : public FileChooser {
- public:
-  QString open;
-  QString save;
-  QStringList OpenFiles(QWidget*, const QString&, bool) override {
-    return open.isEmpty() ? QStringList() : QStringList{open};
-  }
-  QString SaveFile(QWidget*, const QString&, const QString&) override { return save; }
-};
-
 class ControlPointTableTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    auto owned = std::make_unique<ScriptedChooser>();
+    auto owned = std::make_unique<ScriptedFileChooser>();
     chooser = owned.get();
     program->Window().SetFileChooser(std::move(owned));
     auto* points = Find<QWidget>("RadioButtonTtPoints");
@@ -426,7 +416,7 @@ class ControlPointTableTest : public MainWindowTest {
     Trigger(item);
     if (QWidget* menu = Find<QWidget>("PopupMenuCalGrd")) menu->hide();
   }
-  ScriptedChooser* chooser = nullptr;
+  ScriptedFileChooser* chooser = nullptr;
 };
 
 TEST_F(ControlPointTableTest, ImportedPointsAreFittedOnRequestAndExportedAgain) {

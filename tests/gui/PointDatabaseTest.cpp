@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "ScriptedFileChooser.h"
 #include "app/TZmGrid.h"
 #include "app/FileChooser.h"
 #include "app/PointDatabaseCommands.h"
@@ -25,17 +26,6 @@
 namespace velmora::test {
 namespace {
 
-class OneFileChooser : public FileChooser {
- public:
-  QString open;
-  QString filterShown;
-  QStringList OpenFiles(QWidget*, const QString& filter, bool) override {
-    filterShown = filter;
-    return open.isEmpty() ? QStringList() : QStringList{open};
-  }
-  QString SaveFile(QWidget*, const QString&, const QString&) override { return {}; }
-};
-
 struct StartedProgram {
   std::string program;
   std::vector<std::string> arguments;
@@ -47,7 +37,7 @@ class PointDatabaseTest : public GuiTest {
   void SetUp() override {
     GuiTest::SetUp();
     Start(CopyOfShippedCatalogue());
-    auto owned = std::make_unique<OneFileChooser>();
+    auto owned = std::make_unique<ScriptedFileChooser>();
     chooser = owned.get();
     program->Window().SetFileChooser(std::move(owned));
     Db().SetLibraryLocator([this] { return library; });
@@ -88,7 +78,7 @@ class PointDatabaseTest : public GuiTest {
   bool ShowDbEnabled() { return Find<QAction>("MenuItemShowDb")->isEnabled(); }
   bool PickDbEnabled() { return Find<QAbstractButton>("BtnPickDbPoint")->isEnabled(); }
 
-  OneFileChooser* chooser = nullptr;
+  ScriptedFileChooser* chooser = nullptr;
   std::string library = VELMORA_SHIPPED_POINT_LIBRARY;
   std::vector<StartedProgram> started;
 };

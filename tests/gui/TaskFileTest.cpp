@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "GuiFixture.h"
+#include "ScriptedFileChooser.h"
 #include "app/FileChooser.h"
 #include "app/TDalveroFrm.h"
 #include "common/ProgramPaths.h"
@@ -21,23 +22,13 @@
 namespace velmora::test {
 namespace {
 
-class TaskChooser : public FileChooser {
- public:
-  QString open;
-  QString save;
-  QStringList OpenFiles(QWidget*, const QString&, bool) override {
-    return open.isEmpty() ? QStringList() : QStringList{open};
-  }
-  QString SaveFile(QWidget*, const QString&, const QString&) override { return save; }
-};
-
 class TaskFileTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
     catalogue = CopyOfShippedCatalogue();
     Start(catalogue);
-    auto owned = std::make_unique<TaskChooser>();
+    auto owned = std::make_unique<ScriptedFileChooser>();
     chooser = owned.get();
     program->Window().SetFileChooser(std::move(owned));
     folder = MakeScratchFolder("tasks");
@@ -77,7 +68,7 @@ class TaskFileTest : public GuiTest {
 
   std::filesystem::path catalogue;
   std::filesystem::path folder;
-  TaskChooser* chooser = nullptr;
+  ScriptedFileChooser* chooser = nullptr;
 };
 
 TEST_F(TaskFileTest, SaveAndOpenRestoreEveryStoredControlAndCell) {

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "GuiFixture.h"
+#include "ScriptedFileChooser.h"
 #include "app/FileChooser.h"
 #include "app/TDalveroFrm.h"
 #include "app/TResidualPlot.h"
@@ -234,23 +235,12 @@ TEST_F(ZmGridWidgetTest, CopiesAndPastesABlockAsTabSeparatedText) {
 
 // ---------------------------------------------------------------- on the window
 
-// Answers the open and save dialogs from the test.
-class ScriptedChooser : public FileChooser {
- public:
-  QString open;
-  QString save;
-  QStringList OpenFiles(QWidget*, const QString&, bool) override {
-    return open.isEmpty() ? QStringList() : QStringList{open};
-  }
-  QString SaveFile(QWidget*, const QString&, const QString&) override { return save; }
-};
-
 class ZmGridWindowTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
     Start(CopyOfShippedCatalogue());
-    auto owned = std::make_unique<ScriptedChooser>();
+    auto owned = std::make_unique<ScriptedFileChooser>();
     chooser = owned.get();
     program->Window().SetFileChooser(std::move(owned));
     auto* points = Find<QWidget>("RadioButtonTtPoints");
@@ -269,7 +259,7 @@ class ZmGridWindowTest : public GuiTest {
   ZmGridModel& Table() { return program->Link().Table(); }
   TZmGrid* View() { return Find<TZmGrid>("CalGrd"); }
 
-  ScriptedChooser* chooser = nullptr;
+  ScriptedFileChooser* chooser = nullptr;
   std::filesystem::path folder;
 };
 

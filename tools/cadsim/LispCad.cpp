@@ -11,13 +11,6 @@ namespace {
 using Args = std::vector<Lv>;
 using Symbols = std::unordered_map<std::string, Lv>;
 
-void Def(Symbols& s, const std::string& name, LispSubr f) {
-  auto v = std::make_shared<LispValue>();
-  v->kind = LispKind::Subr;
-  v->subr = std::move(f);
-  s[name] = v;
-}
-
 void Need(const Args& a, std::size_t least, std::size_t most) {
   if (a.size() < least) throw LispError("too few arguments");
   if (a.size() > most) throw LispError("too many arguments");
@@ -233,7 +226,7 @@ bool ModifyEntity(Drawing& drawing, const Lv& list) {
 }
 
 void InstallCadFunctions(Symbols& s) {
-  Def(s, "GETPOINT", [](LispInterpreter& l, const Args& a) {
+  DefineSubr(s, "GETPOINT", [](LispInterpreter& l, const Args& a) {
     Need(a, 0, 2);
     std::optional<Point3> base;
     std::string prompt;
@@ -243,14 +236,14 @@ void InstallCadFunctions(Symbols& s) {
     }
     return PointResult(l.Host().GetPoint(prompt, base));
   });
-  Def(s, "GETCORNER", [](LispInterpreter& l, const Args& a) {
+  DefineSubr(s, "GETCORNER", [](LispInterpreter& l, const Args& a) {
     Need(a, 1, 2);
     const auto base = PointOf(a[0]);
     if (!base) throw LispError("bad argument type: 2D/3D point: " + ToText(a[0], true));
     const std::string prompt = a.size() > 1 && a[1] && a[1]->kind == LispKind::Str ? a[1]->text : "";
     return PointResult(l.Host().GetCorner(*base, prompt));
   });
-  Def(s, "ENTSEL", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "ENTSEL", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 0, 1);
     const std::string prompt = !a.empty() && a[0] && a[0]->kind == LispKind::Str ? a[0]->text : "\nSelect object: ";
     const auto picked = l.Host().PickEntity(prompt);
@@ -258,7 +251,7 @@ void InstallCadFunctions(Symbols& s) {
     const Point3& p = picked->second;
     return MakeList({MakeEname(picked->first), MakePoint(p.x, p.y, p.z)});
   });
-  Def(s, "SSGET", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "SSGET", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 0, 4);
     std::vector<std::string> handles;
     if (!a.empty() && a[0] && a[0]->kind == LispKind::Str) {
@@ -274,7 +267,7 @@ void InstallCadFunctions(Symbols& s) {
     }
     return handles.empty() ? nullptr : NewPickSet(std::move(handles));
   });
-  Def(s, "SSADD", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "SSADD", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 0, 2);
     if (a.empty() || !a[0]) return NewPickSet({});
     const std::string& handle = Handle(a[0]);
@@ -284,41 +277,41 @@ void InstallCadFunctions(Symbols& s) {
     if (std::find(set.begin(), set.end(), handle) == set.end()) set.push_back(handle);
     return a[1];
   });
-  Def(s, "SSLENGTH", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "SSLENGTH", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 1);
     if (!a[0] || a[0]->kind != LispKind::PickSet) throw LispError("bad argument type: lselsetp " + ToText(a[0], true));
     return MakeInt(static_cast<long long>(a[0]->handles->size()));
   });
-  Def(s, "SSNAME", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "SSNAME", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 2, 2);
     if (!a[0] || a[0]->kind != LispKind::PickSet) throw LispError("bad argument type: lselsetp " + ToText(a[0], true));
     const double index = NumberOf(a[1], "ssname");
     if (index < 0 || index >= static_cast<double>(a[0]->handles->size())) return nullptr;
     return MakeEname((*a[0]->handles)[static_cast<std::size_t>(index)]);
   });
-  Def(s, "HANDENT", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "HANDENT", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 1, 1);
     if (!a[0] || a[0]->kind != LispKind::Str) throw LispError("bad argument type: stringp " + ToText(a[0], true));
     std::string handle = a[0]->text;
     for (char& c : handle) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return l.Host().Document().Find(handle) ? MakeEname(handle) : nullptr;
   });
-  Def(s, "ENTGET", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "ENTGET", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 1, 2);
     Drawing& d = l.Host().Document();
     const Entity* e = d.Find(Handle(a[0]));
     return e ? EntityList(d, *e, a.size() > 1 && a[1]) : nullptr;
   });
-  Def(s, "ENTMOD", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "ENTMOD", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 1, 1);
     return ModifyEntity(l.Host().Document(), a[0]) ? a[0] : nullptr;
   });
-  Def(s, "ENTUPD", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return a[0]; });
-  Def(s, "ENTDEL", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "ENTUPD", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return a[0]; });
+  DefineSubr(s, "ENTDEL", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 1, 1);
     return l.Host().Document().Erase(Handle(a[0])) ? a[0] : nullptr;
   });
-  Def(s, "ENTNEXT", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "ENTNEXT", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 0, 1);
     const Drawing& d = l.Host().Document();
     int next = 0;
@@ -329,23 +322,23 @@ void InstallCadFunctions(Symbols& s) {
     }
     return next < static_cast<int>(d.entities.size()) ? MakeEname(d.entities[next].handle) : nullptr;
   });
-  Def(s, "ENTLAST", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "ENTLAST", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 0, 0);
     const Drawing& d = l.Host().Document();
     const auto main = d.MainEntities();
     return main.empty() ? nullptr : MakeEname(d.entities[main.back()].handle);
   });
-  Def(s, "COMMAND", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "COMMAND", [](LispInterpreter& l, const Args& a) -> Lv {
     l.Host().Command(a);
     return nullptr;
   });
   s["VL-CMDF"] = s["COMMAND"];
-  Def(s, "GETVAR", [](LispInterpreter& l, const Args& a) {
+  DefineSubr(s, "GETVAR", [](LispInterpreter& l, const Args& a) {
     Need(a, 1, 1);
     if (!a[0] || a[0]->kind != LispKind::Str) throw LispError("bad argument type: stringp " + ToText(a[0], true));
     return l.Host().GetVar(a[0]->text);
   });
-  Def(s, "SETVAR", [](LispInterpreter& l, const Args& a) {
+  DefineSubr(s, "SETVAR", [](LispInterpreter& l, const Args& a) {
     Need(a, 2, 2);
     if (!a[0] || a[0]->kind != LispKind::Str) throw LispError("bad argument type: stringp " + ToText(a[0], true));
     if (!l.Host().SetVar(a[0]->text, a[1])) throw LispError("AutoCAD variable setting rejected: " + ToText(a[0], true) + " " + ToText(a[1], true));

@@ -14,13 +14,6 @@ namespace {
 using Args = std::vector<Lv>;
 using Symbols = std::unordered_map<std::string, Lv>;
 
-void Def(Symbols& s, const std::string& name, LispSubr f) {
-  auto v = std::make_shared<LispValue>();
-  v->kind = LispKind::Subr;
-  v->subr = std::move(f);
-  s[name] = v;
-}
-
 void Need(const Args& a, std::size_t least, std::size_t most = SIZE_MAX) {
   if (a.size() < least) throw LispError("too few arguments");
   if (a.size() > most) throw LispError("too many arguments");
@@ -159,23 +152,23 @@ void Output(LispInterpreter& lisp, const Args& a, std::size_t fileIndex, const s
 }  // namespace
 
 void InstallCoreFunctions(Symbols& s) {
-  Def(s, "+", [](LispInterpreter&, const Args& a) { return Arith(a, '+'); });
-  Def(s, "-", [](LispInterpreter&, const Args& a) { return Arith(a, '-'); });
-  Def(s, "*", [](LispInterpreter&, const Args& a) { return Arith(a, '*'); });
-  Def(s, "/", [](LispInterpreter&, const Args& a) { return Arith(a, '/'); });
-  Def(s, "1+", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Arith({a[0], MakeInt(1)}, '+'); });
-  Def(s, "1-", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Arith({a[0], MakeInt(1)}, '-'); });
-  Def(s, "ABS", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "+", [](LispInterpreter&, const Args& a) { return Arith(a, '+'); });
+  DefineSubr(s, "-", [](LispInterpreter&, const Args& a) { return Arith(a, '-'); });
+  DefineSubr(s, "*", [](LispInterpreter&, const Args& a) { return Arith(a, '*'); });
+  DefineSubr(s, "/", [](LispInterpreter&, const Args& a) { return Arith(a, '/'); });
+  DefineSubr(s, "1+", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Arith({a[0], MakeInt(1)}, '+'); });
+  DefineSubr(s, "1-", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Arith({a[0], MakeInt(1)}, '-'); });
+  DefineSubr(s, "ABS", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 1);
     NumberOf(a[0], "abs");
     return a[0]->kind == LispKind::Int ? MakeInt(std::llabs(a[0]->integer)) : MakeReal(std::abs(a[0]->real));
   });
-  Def(s, "FIX", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "FIX", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 1);
     return MakeInt(static_cast<long long>(std::trunc(NumberOf(a[0], "fix"))));
   });
-  Def(s, "FLOAT", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(NumberOf(a[0], "float")); });
-  Def(s, "REM", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "FLOAT", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(NumberOf(a[0], "float")); });
+  DefineSubr(s, "REM", [](LispInterpreter&, const Args& a) {
     Need(a, 2, 2);
     if (a[0]->kind == LispKind::Int && a[1] && a[1]->kind == LispKind::Int) {
       if (a[1]->integer == 0) throw LispError("divide by zero");
@@ -183,63 +176,63 @@ void InstallCoreFunctions(Symbols& s) {
     }
     return MakeReal(std::fmod(NumberOf(a[0], "rem"), NumberOf(a[1], "rem")));
   });
-  Def(s, "MIN", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "MIN", [](LispInterpreter&, const Args& a) {
     Need(a, 1);
     Lv best = a[0];
     for (const Lv& v : a) if (NumberOf(v, "min") < NumberOf(best, "min")) best = v;
     return best;
   });
-  Def(s, "MAX", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "MAX", [](LispInterpreter&, const Args& a) {
     Need(a, 1);
     Lv best = a[0];
     for (const Lv& v : a) if (NumberOf(v, "max") > NumberOf(best, "max")) best = v;
     return best;
   });
-  Def(s, "SQRT", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(std::sqrt(NumberOf(a[0], "sqrt"))); });
-  Def(s, "SIN", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(std::sin(NumberOf(a[0], "sin"))); });
-  Def(s, "COS", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(std::cos(NumberOf(a[0], "cos"))); });
-  Def(s, "ATAN", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "SQRT", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(std::sqrt(NumberOf(a[0], "sqrt"))); });
+  DefineSubr(s, "SIN", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(std::sin(NumberOf(a[0], "sin"))); });
+  DefineSubr(s, "COS", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(std::cos(NumberOf(a[0], "cos"))); });
+  DefineSubr(s, "ATAN", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 2);
     return MakeReal(a.size() == 2 ? std::atan2(NumberOf(a[0], "atan"), NumberOf(a[1], "atan"))
                                   : std::atan(NumberOf(a[0], "atan")));
   });
-  Def(s, "EXPT", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "EXPT", [](LispInterpreter&, const Args& a) {
     Need(a, 2, 2);
     const double r = std::pow(NumberOf(a[0], "expt"), NumberOf(a[1], "expt"));
     return a[0]->kind == LispKind::Int && a[1]->kind == LispKind::Int ? MakeInt(static_cast<long long>(r)) : MakeReal(r);
   });
 
-  Def(s, "=", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "=", [](LispInterpreter&, const Args& a) {
     Need(a, 1);
     for (std::size_t i = 0; i + 1 < a.size(); ++i) if (!Same(a[i], a[i + 1])) return Lv();
     return True();
   });
-  Def(s, "/=", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "/=", [](LispInterpreter&, const Args& a) {
     Need(a, 1);
     for (std::size_t i = 0; i + 1 < a.size(); ++i) if (Same(a[i], a[i + 1])) return Lv();
     return True();
   });
-  Def(s, "<", [](LispInterpreter&, const Args& a) { return Compare(a, [](int o) { return o < 0; }); });
-  Def(s, ">", [](LispInterpreter&, const Args& a) { return Compare(a, [](int o) { return o > 0; }); });
-  Def(s, "<=", [](LispInterpreter&, const Args& a) { return Compare(a, [](int o) { return o <= 0; }); });
-  Def(s, ">=", [](LispInterpreter&, const Args& a) { return Compare(a, [](int o) { return o >= 0; }); });
-  Def(s, "EQ", [](LispInterpreter&, const Args& a) { Need(a, 2, 2); return Bool(Same(a[0], a[1])); });
-  Def(s, "EQUAL", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "<", [](LispInterpreter&, const Args& a) { return Compare(a, [](int o) { return o < 0; }); });
+  DefineSubr(s, ">", [](LispInterpreter&, const Args& a) { return Compare(a, [](int o) { return o > 0; }); });
+  DefineSubr(s, "<=", [](LispInterpreter&, const Args& a) { return Compare(a, [](int o) { return o <= 0; }); });
+  DefineSubr(s, ">=", [](LispInterpreter&, const Args& a) { return Compare(a, [](int o) { return o >= 0; }); });
+  DefineSubr(s, "EQ", [](LispInterpreter&, const Args& a) { Need(a, 2, 2); return Bool(Same(a[0], a[1])); });
+  DefineSubr(s, "EQUAL", [](LispInterpreter&, const Args& a) {
     Need(a, 2, 3);
     return Bool(Equal(a[0], a[1], a.size() > 2 ? NumberOf(a[2], "equal") : 0));
   });
-  Def(s, "NOT", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(!a[0]); });
-  Def(s, "NULL", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(!a[0]); });
-  Def(s, "ZEROP", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(NumberOf(a[0], "zerop") == 0); });
-  Def(s, "MINUSP", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(NumberOf(a[0], "minusp") < 0); });
-  Def(s, "NUMBERP", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(IsNumber(a[0])); });
-  Def(s, "LISTP", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(!a[0] || a[0]->kind == LispKind::Cons); });
-  Def(s, "ATOM", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(!a[0] || a[0]->kind != LispKind::Cons); });
-  Def(s, "BOUNDP", [](LispInterpreter& l, const Args& a) {
+  DefineSubr(s, "NOT", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(!a[0]); });
+  DefineSubr(s, "NULL", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(!a[0]); });
+  DefineSubr(s, "ZEROP", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(NumberOf(a[0], "zerop") == 0); });
+  DefineSubr(s, "MINUSP", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(NumberOf(a[0], "minusp") < 0); });
+  DefineSubr(s, "NUMBERP", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(IsNumber(a[0])); });
+  DefineSubr(s, "LISTP", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(!a[0] || a[0]->kind == LispKind::Cons); });
+  DefineSubr(s, "ATOM", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return Bool(!a[0] || a[0]->kind != LispKind::Cons); });
+  DefineSubr(s, "BOUNDP", [](LispInterpreter& l, const Args& a) {
     Need(a, 1, 1);
     return Bool(a[0] && a[0]->kind == LispKind::Sym && l.Value(a[0]->text));
   });
-  Def(s, "TYPE", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "TYPE", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 1, 1);
     if (!a[0]) return nullptr;
     static const char* names[] = {"INT", "REAL", "STR", "SYM", "LIST", "ENAME", "PICKSET", "FILE", "SUBR", "USUBR"};
@@ -249,11 +242,11 @@ void InstallCoreFunctions(Symbols& s) {
   for (const char* path : {"A", "D", "AA", "AD", "DA", "DD", "AAA", "AAD", "ADA", "ADD", "DAA", "DAD",
                            "DDA", "DDD", "ADDD", "DDDD", "AADD", "ADAD", "DADD"}) {
     const std::string p = path;
-    Def(s, "C" + p + "R", [p](LispInterpreter&, const Args& a) { Need(a, 1, 1); return CarCdr(a[0], p); });
+    DefineSubr(s, "C" + p + "R", [p](LispInterpreter&, const Args& a) { Need(a, 1, 1); return CarCdr(a[0], p); });
   }
-  Def(s, "CONS", [](LispInterpreter&, const Args& a) { Need(a, 2, 2); return Cons(a[0], a[1]); });
-  Def(s, "LIST", [](LispInterpreter&, const Args& a) { return MakeList(a); });
-  Def(s, "NTH", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "CONS", [](LispInterpreter&, const Args& a) { Need(a, 2, 2); return Cons(a[0], a[1]); });
+  DefineSubr(s, "LIST", [](LispInterpreter&, const Args& a) { return MakeList(a); });
+  DefineSubr(s, "NTH", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 2, 2);
     long long n = Int(a[0]);
     if (n < 0) return nullptr;
@@ -261,42 +254,42 @@ void InstallCoreFunctions(Symbols& s) {
     for (; n > 0 && cell && cell->kind == LispKind::Cons; --n) cell = cell->cdr;
     return cell && cell->kind == LispKind::Cons ? cell->car : nullptr;
   });
-  Def(s, "LENGTH", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeInt(static_cast<long long>(ListItems(a[0]).size())); });
-  Def(s, "REVERSE", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "LENGTH", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeInt(static_cast<long long>(ListItems(a[0]).size())); });
+  DefineSubr(s, "REVERSE", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 1);
     auto items = ListItems(a[0]);
     std::reverse(items.begin(), items.end());
     return MakeList(items);
   });
-  Def(s, "APPEND", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "APPEND", [](LispInterpreter&, const Args& a) {
     std::vector<Lv> all;
     for (const Lv& list : a) for (const Lv& item : ListItems(list)) all.push_back(item);
     return MakeList(all);
   });
-  Def(s, "LAST", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "LAST", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 1, 1);
     auto items = ListItems(a[0]);
     return items.empty() ? nullptr : items.back();
   });
-  Def(s, "MEMBER", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "MEMBER", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 2, 2);
     for (Lv cell = a[1]; cell; cell = cell->cdr) if (Equal(cell->car, a[0], 0)) return cell;
     return nullptr;
   });
-  Def(s, "ASSOC", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "ASSOC", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 2, 2);
     for (const Lv& item : ListItems(a[1])) {
       if (item && item->kind == LispKind::Cons && Equal(item->car, a[0], 0)) return item;
     }
     return nullptr;
   });
-  Def(s, "SUBST", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "SUBST", [](LispInterpreter&, const Args& a) {
     Need(a, 3, 3);
     std::vector<Lv> items = ListItems(a[2]);
     for (Lv& item : items) if (Equal(item, a[1], 0)) item = a[0];
     return MakeList(items);
   });
-  Def(s, "MAPCAR", [](LispInterpreter& l, const Args& a) {
+  DefineSubr(s, "MAPCAR", [](LispInterpreter& l, const Args& a) {
     Need(a, 2);
     std::vector<std::vector<Lv>> lists;
     std::size_t n = SIZE_MAX;
@@ -312,32 +305,32 @@ void InstallCoreFunctions(Symbols& s) {
     }
     return MakeList(out);
   });
-  Def(s, "APPLY", [](LispInterpreter& l, const Args& a) { Need(a, 2, 2); return l.Apply(a[0], ListItems(a[1])); });
-  Def(s, "EVAL", [](LispInterpreter& l, const Args& a) { Need(a, 1, 1); return l.Eval(a[0]); });
-  Def(s, "SET", [](LispInterpreter& l, const Args& a) {
+  DefineSubr(s, "APPLY", [](LispInterpreter& l, const Args& a) { Need(a, 2, 2); return l.Apply(a[0], ListItems(a[1])); });
+  DefineSubr(s, "EVAL", [](LispInterpreter& l, const Args& a) { Need(a, 1, 1); return l.Eval(a[0]); });
+  DefineSubr(s, "SET", [](LispInterpreter& l, const Args& a) {
     Need(a, 2, 2);
     if (!a[0] || a[0]->kind != LispKind::Sym) throw LispError("bad argument type: symbolp " + ToText(a[0], true));
     l.SetValue(a[0]->text, a[1]);
     return a[1];
   });
-  Def(s, "READ", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "READ", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 0, 1);
     if (a.empty()) return nullptr;
     auto forms = LispInterpreter::Read(Str(a[0]));
     return forms.empty() ? nullptr : forms[0];
   });
 
-  Def(s, "STRCAT", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "STRCAT", [](LispInterpreter&, const Args& a) {
     std::string out;
     for (const Lv& v : a) out += Str(v);
     return MakeStr(out);
   });
-  Def(s, "STRLEN", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "STRLEN", [](LispInterpreter&, const Args& a) {
     std::size_t n = 0;
     for (const Lv& v : a) n += Str(v).size();
     return MakeInt(static_cast<long long>(n));
   });
-  Def(s, "SUBSTR", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "SUBSTR", [](LispInterpreter&, const Args& a) {
     Need(a, 2, 3);
     const std::string& text = Str(a[0]);
     const long long start = Int(a[1]);
@@ -346,26 +339,26 @@ void InstallCoreFunctions(Symbols& s) {
     const std::size_t count = a.size() > 2 && a[2] ? static_cast<std::size_t>(std::max(0LL, Int(a[2]))) : std::string::npos;
     return MakeStr(text.substr(static_cast<std::size_t>(start - 1), count));
   });
-  Def(s, "STRCASE", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "STRCASE", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 2);
     std::string text = Str(a[0]);
     const bool lower = a.size() > 1 && a[1];
     for (char& c : text) c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c)) : std::toupper(static_cast<unsigned char>(c)));
     return MakeStr(text);
   });
-  Def(s, "ATOF", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(ParseLeadingReal(Str(a[0]))); });
-  Def(s, "ATOI", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "ATOF", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeReal(ParseLeadingReal(Str(a[0]))); });
+  DefineSubr(s, "ATOI", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 1);
     return MakeInt(static_cast<long long>(std::trunc(ParseLeadingReal(Str(a[0])))));
   });
-  Def(s, "ITOA", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeStr(std::to_string(Int(a[0]))); });
-  Def(s, "CHR", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeStr(std::string(1, static_cast<char>(Int(a[0])))); });
-  Def(s, "ASCII", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "ITOA", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeStr(std::to_string(Int(a[0]))); });
+  DefineSubr(s, "CHR", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeStr(std::string(1, static_cast<char>(Int(a[0])))); });
+  DefineSubr(s, "ASCII", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 1);
     const std::string& t = Str(a[0]);
     return MakeInt(t.empty() ? 0 : static_cast<unsigned char>(t[0]));
   });
-  Def(s, "RTOS", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "RTOS", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 3);
     const double value = NumberOf(a[0], "rtos");
     const long long mode = a.size() > 1 && a[1] ? Int(a[1]) : 2;
@@ -380,7 +373,7 @@ void InstallCoreFunctions(Symbols& s) {
     }
     return MakeStr(Fixed(value, decimals));
   });
-  Def(s, "ANGTOS", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "ANGTOS", [](LispInterpreter&, const Args& a) {
     Need(a, 1, 3);
     double angle = std::fmod(NumberOf(a[0], "angtos"), 2 * std::numbers::pi);
     if (angle < 0) angle += 2 * std::numbers::pi;
@@ -389,7 +382,7 @@ void InstallCoreFunctions(Symbols& s) {
     if (mode == 3) return MakeStr(Fixed(angle, decimals) + "r");
     return MakeStr(Fixed(angle * 180 / std::numbers::pi, decimals));
   });
-  Def(s, "DISTANCE", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "DISTANCE", [](LispInterpreter&, const Args& a) {
     Need(a, 2, 2);
     auto p = ListItems(a[0]), q = ListItems(a[1]);
     double sum = 0;
@@ -399,7 +392,7 @@ void InstallCoreFunctions(Symbols& s) {
     }
     return MakeReal(std::sqrt(sum));
   });
-  Def(s, "ANGLE", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "ANGLE", [](LispInterpreter&, const Args& a) {
     Need(a, 2, 2);
     auto p = ListItems(a[0]), q = ListItems(a[1]);
     if (p.size() < 2 || q.size() < 2) throw LispError("bad argument type: 2D/3D point");
@@ -407,7 +400,7 @@ void InstallCoreFunctions(Symbols& s) {
     if (r < 0) r += 2 * std::numbers::pi;
     return MakeReal(r);
   });
-  Def(s, "POLAR", [](LispInterpreter&, const Args& a) {
+  DefineSubr(s, "POLAR", [](LispInterpreter&, const Args& a) {
     Need(a, 3, 3);
     auto p = ListItems(a[0]);
     if (p.size() < 2) throw LispError("bad argument type: 2D/3D point");
@@ -416,7 +409,7 @@ void InstallCoreFunctions(Symbols& s) {
     return p.size() > 2 ? MakePoint(x, y, NumberOf(p[2], "")) : MakePoint2(x, y);
   });
 
-  Def(s, "OPEN", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "OPEN", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 2, 3);
     const std::string& mode = Str(a[1]);
     const char* m = mode == "r" || mode == "R" ? "rb" : (mode == "w" || mode == "W" ? "wb" : (mode == "a" || mode == "A" ? "ab" : nullptr));
@@ -431,7 +424,7 @@ void InstallCoreFunctions(Symbols& s) {
     v->file->reading = m[0] == 'r';
     return v;
   });
-  Def(s, "CLOSE", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "CLOSE", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 1, 1);
     if (!a[0] || a[0]->kind != LispKind::File) throw LispError("bad argument type: streamp " + ToText(a[0], true));
     if (!a[0]->file->stream) throw LispError("bad argument type: streamp " + ToText(a[0], true));
@@ -439,12 +432,12 @@ void InstallCoreFunctions(Symbols& s) {
     a[0]->file->stream = nullptr;
     return nullptr;
   });
-  Def(s, "WRITE-LINE", [](LispInterpreter& l, const Args& a) {
+  DefineSubr(s, "WRITE-LINE", [](LispInterpreter& l, const Args& a) {
     Need(a, 1, 2);
     Output(l, a, 1, Str(a[0]) + "\n");
     return a[0];
   });
-  Def(s, "READ-LINE", [](LispInterpreter&, const Args& a) -> Lv {
+  DefineSubr(s, "READ-LINE", [](LispInterpreter&, const Args& a) -> Lv {
     Need(a, 1, 1);
     if (!a[0] || a[0]->kind != LispKind::File || !a[0]->file->stream || !a[0]->file->reading) {
       throw LispError("bad argument type: streamp " + ToText(a[0], true));
@@ -461,19 +454,19 @@ void InstallCoreFunctions(Symbols& s) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return MakeStr(line);
   });
-  Def(s, "PRINC", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "PRINC", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 0, 2);
     if (a.empty()) return nullptr;
     Output(l, a, 1, ToText(a[0], false));
     return a[0];
   });
-  Def(s, "PRIN1", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "PRIN1", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 0, 2);
     if (a.empty()) return nullptr;
     Output(l, a, 1, ToText(a[0], true));
     return a[0];
   });
-  Def(s, "PRINT", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "PRINT", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 0, 2);
     if (a.empty()) {
       l.Host().Write("\n");
@@ -482,11 +475,11 @@ void InstallCoreFunctions(Symbols& s) {
     Output(l, a, 1, "\n" + ToText(a[0], true) + " ");
     return a[0];
   });
-  Def(s, "TERPRI", [](LispInterpreter& l, const Args&) -> Lv { l.Host().Write("\n"); return nullptr; });
-  Def(s, "VL-PRINC-TO-STRING", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeStr(ToText(a[0], false)); });
-  Def(s, "VL-PRIN1-TO-STRING", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeStr(ToText(a[0], true)); });
-  Def(s, "VL-LOAD-COM", [](LispInterpreter&, const Args&) -> Lv { return nullptr; });
-  Def(s, "LOAD", [](LispInterpreter& l, const Args& a) -> Lv {
+  DefineSubr(s, "TERPRI", [](LispInterpreter& l, const Args&) -> Lv { l.Host().Write("\n"); return nullptr; });
+  DefineSubr(s, "VL-PRINC-TO-STRING", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeStr(ToText(a[0], false)); });
+  DefineSubr(s, "VL-PRIN1-TO-STRING", [](LispInterpreter&, const Args& a) { Need(a, 1, 1); return MakeStr(ToText(a[0], true)); });
+  DefineSubr(s, "VL-LOAD-COM", [](LispInterpreter&, const Args&) -> Lv { return nullptr; });
+  DefineSubr(s, "LOAD", [](LispInterpreter& l, const Args& a) -> Lv {
     Need(a, 1, 2);
     std::FILE* f = std::fopen(Str(a[0]).c_str(), "rb");
     if (!f) {

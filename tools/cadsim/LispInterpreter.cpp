@@ -404,4 +404,12 @@ bool LispInterpreter::CallCommandFunction(const std::string& name, std::string* 
   return true;
 }
 
+void DefineSubr(std::unordered_map<std::string, Lv>& symbols, const std::string& name,
+                LispSubr f) {
+  auto v = std::make_shared<LispValue>();
+  v->kind = LispKind::Subr;
+  v->subr = std::move(f);
+  symbols[name] = v;
+}
+
 }  // namespace cadsim

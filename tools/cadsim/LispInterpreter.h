@@ -65,7 +65,8 @@ class LispInterpreter {
   int depth_ = 0;
 };
 
-// Builtins, defined in their own files.
+// Builtins, defined in their own files; each is one symbol bound to a subr.
+void DefineSubr(std::unordered_map<std::string, Lv>& symbols, const std::string& name, LispSubr f);
 void InstallCoreFunctions(std::unordered_map<std::string, Lv>& symbols);
 void InstallCadFunctions(std::unordered_map<std::string, Lv>& symbols);
 

@@ -1,10 +1,14 @@
 #include "cli/TransformCommand.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/CommandOptions.h"
@@ -291,6 +295,7 @@ int TransformStandardStreams(CliContext& context, SelectionSession& set) {
 // Every FILE must exist, be one the file list accepts and be named once (also
 // through a link), before anything is touched.
 bool CheckFiles(CliContext& context, const std::vector<std::string>& files) {
+  std::map<std::pair<dev_t, ino_t>, std::size_t> seen;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& file = files[i];
     std::error_code ec;
@@ -306,12 +311,19 @@ bool CheckFiles(CliContext& context, const std::vector<std::string>& files) {
       context.dialogs.ShowError("Plik " + file + " nie jest plikiem tekstowym ani plikiem DXF.");
       return false;
     }
-    for (std::size_t earlier = 0; earlier < i; ++earlier) {
-      if (fs::equivalent(files[earlier], file, ec)) {
-        context.dialogs.ShowError("Plik podano więcej niż raz: " + files[earlier] +
-                                  (files[earlier] == file ? "" : " i " + file));
-        return false;
-      }
+    // One file, whatever the name or link it is reached by: the same device and inode.
+    struct stat identity {};
+    if (::stat(file.c_str(), &identity) != 0) {
+      context.dialogs.ShowError("Nie znaleziono pliku: " + file);
+      return false;
+    }
+    const auto [earlier, added] =
+        seen.emplace(std::make_pair(identity.st_dev, identity.st_ino), i);
+    if (!added) {
+      const std::string& first = files[earlier->second];
+      context.dialogs.ShowError("Plik podano więcej niż raz: " + first +
+                                (first == file ? "" : " i " + file));
+      return false;
     }
   }
   return true;

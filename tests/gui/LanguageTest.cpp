@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -81,6 +82,24 @@ class LanguageTest : public GuiTest {
                                folder / "English.lng");
     SetProgramFilePath((folder / "velmora").string());
   }
+  // Does what opens a modal dialog, and gives that dialog's title and the texts
+  // of its named components, closing it again.
+  struct DialogTexts {
+    std::string title;
+    std::multimap<std::string, std::string> texts;
+  };
+  static DialogTexts OpenedDialogTexts(const std::function<void()>& open) {
+    DialogTexts seen;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog) return;
+      seen.title = dialog->windowTitle().toStdString();
+      seen.texts = WindowTexts(*dialog);
+      dialog->close();
+    });
+    open();
+    return seen;
+  }
   std::string savedProgram_ = ProgramFilePath();
 };
 
@@ -117,16 +136,7 @@ TEST_F(LanguageTest, EnglishLeavesNoPolishTextOnTheMainWindow) {
 TEST_F(LanguageTest, TheSystemsDialogIsTranslatedToo) {
   ChooseEnglish();
   Start(CopyOfShippedCatalogue());
-  std::string title;
-  std::multimap<std::string, std::string> texts;
-  QTimer::singleShot(0, [&] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog) return;
-    title = dialog->windowTitle().toStdString();
-    texts = WindowTexts(*dialog);
-    dialog->close();
-  });
-  Trigger("MenuItemManageSystems");
+  auto [title, texts] = OpenedDialogTexts([&] { Trigger("MenuItemManageSystems"); });
   EXPECT_EQ(title, "Coordinate systems management");
   EXPECT_EQ(texts.count("MenuItemRestoreDefaults"), 1u);
   for (const auto& [name, text] : texts) {
@@ -138,16 +148,7 @@ TEST_F(LanguageTest, TheSystemsDialogIsTranslatedToo) {
 TEST_F(LanguageTest, TheCadLinkDialogsAreTranslatedToo) {
   ChooseEnglish();
   Start(CopyOfShippedCatalogue());
-  std::string title;
-  std::multimap<std::string, std::string> texts;
-  QTimer::singleShot(0, [&] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog) return;
-    title = dialog->windowTitle().toStdString();
-    texts = WindowTexts(*dialog);
-    dialog->close();
-  });
-  Trigger("MenuItemCadSettings");
+  auto [title, texts] = OpenedDialogTexts([&] { Trigger("MenuItemCadSettings"); });
   EXPECT_EQ(title, "CAD platform settings");
   EXPECT_EQ(texts.count("CheckLock"), 7u);  // one on each platform's tab
   EXPECT_EQ(texts.find("CheckAutoSettings")->second, "use automatic settings");
@@ -158,13 +159,7 @@ TEST_F(LanguageTest, TheCadLinkDialogsAreTranslatedToo) {
   }
 
   QtLinkDialogs dialogs(nullptr, "Velmora", {});
-  QTimer::singleShot(0, [&] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog) return;
-    texts = WindowTexts(*dialog);
-    dialog->close();
-  });
-  dialogs.ShowRunError("Velmora");
+  texts = OpenedDialogTexts([&] { dialogs.ShowRunError("Velmora"); }).texts;
   EXPECT_EQ(texts.find("LinkSupport")->second, "Technical support...");
   for (const auto& [name, text] : texts) EXPECT_FALSE(HasPolishLetter(text)) << name << ": " << text;
 }

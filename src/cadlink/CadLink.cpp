@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "cadlink/CadApplications.h"
+#include "cadlink/CadExchange.h"
+#include "cadlink/CadPicking.h"
 #include "cadlink/CadCommandLine.h"
 #include "cadlink/CadVersion.h"
 #include "cadlink/CrashGuard.h"
@@ -53,7 +55,10 @@ bool AlwaysOle(int code) {
 
 }  // namespace
 
-CadLink::CadLink(CadLinkServices services) : services_(std::move(services)) {}
+CadLink::CadLink(CadLinkServices services)
+    : services_(std::move(services)),
+      exchange_(std::make_unique<CadExchange>(*this)),
+      picking_(std::make_unique<CadPicking>(*this)) {}
 
 CadLink::~CadLink() = default;
 

@@ -23,6 +23,9 @@ class UserDialogs;
 
 namespace velmora::cadlink {
 
+class CadExchange;
+class CadPicking;
+
 // Results of AttachAutomationObjects.
 enum AttachResult : int {
   kAttachOleOff = -1,
@@ -96,6 +99,11 @@ class CadLink {
   bool ShowPlatformSelectDialog();
   void ShutdownCadLink();
 
+  // Commands, macros and the request exchange (one per link).
+  CadExchange& Exchange() { return *exchange_; }
+  // Picking and view control (one per link).
+  CadPicking& Picking() { return *picking_; }
+
   DdeClient* Dde() const { return dde_.get(); }
   // Every log line of the link since the start, also written to the program's log.
   const QStringList& LogLines() const { return log_; }
@@ -126,6 +134,8 @@ class CadLink {
   CadLinkServices services_;
   bool autoSettingsOffForRun_ = false;  // a detection succeeded
   std::unique_ptr<DdeClient> dde_;
+  std::unique_ptr<CadExchange> exchange_;
+  std::unique_ptr<CadPicking> picking_;
   QStringList log_;
 };
 

@@ -1,0 +1,70 @@
+#pragma once
+// Taking coordinates from the drawing open in the CAD program and moving its
+// view: the user clicks a point, drags a rectangle or picks an element in the
+// CAD window and the link reads the answer back; the other way the view moves
+// to a point or a window.
+//
+// Points are given and taken as X = northing = the CAD program's y,
+// Y = easting = the CAD program's x, Z = height. Results: > 0 success,
+// 0 cancelled or failed, kNotPossible (-100) not possible on the platform.
+#include <QString>
+
+namespace velmora::cadlink {
+
+class CadLink;
+
+struct PickedPoint {
+  int result = 0;
+  double x = 0, y = 0, z = 0;
+};
+
+// Normalised so that xMin <= xMax and yMin <= yMax.
+struct PickedRectangle {
+  int result = 0;
+  double xMin = 0, yMin = 0, yMax = 0, xMax = 0;
+};
+
+struct PickedElement {
+  int result = 0;
+  QString handle;  // entity handle, or MicroStation element ID
+  QString model;   // empty for the active model, else the MicroStation file number
+  long long filePosition = 0;  // MicroStation BASIC route
+  double x = 0, y = 0, z = 0;  // where the element was picked
+};
+
+struct DrawingExtents {
+  bool ok = false;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+struct DrawingSamplePoint {
+  bool ok = false;
+  double x = 0, y = 0;
+};
+
+class CadPicking {
+ public:
+  explicit CadPicking(CadLink& link);
+
+  // The element picked last (read by the drawing readers).
+  PickedElement pickedElement;
+
+  PickedPoint PickPoint(const QString& prompt);
+  PickedRectangle PickRectangle(const QString& prompt);
+  PickedElement PickElement(const QString& prompt);
+  int ZoomToPoint(const QString& prompt, double x, double y, double z);
+  int ZoomToWindow(double x1, double y1, double x2, double y2);
+  DrawingExtents GetDrawingExtents();
+  DrawingSamplePoint GetDrawingSamplePoint();
+
+  // The drawing may have changed: the LISP routines are sent again.
+  void ForgetLispRoutines();
+
+ private:
+  CadLink& link_;
+  bool pointRoutineLoaded_ = false;
+  bool rectangleRoutineLoaded_ = false;
+  bool elementRoutineLoaded_ = false;
+};
+
+}  // namespace velmora::cadlink

@@ -1,5 +1,6 @@
 #include "MbeObjects.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "BasicMacro.h"
@@ -59,16 +60,24 @@ class MbeHost : public BasicHost {
       const int index = args.size() > 1 ? static_cast<int>(args[1].number) : -1;
       return Load(args, index >= 0 && index < static_cast<int>(s_.Document().entities.size()) ? index : -1);
     }
-    if (name == "MBEELEMENT.FILESIZE") return BasicValue::Of(1.0);  // the next element is at +1
+    if (name == "MBEELEMENT.FILESIZE") return BasicValue::Of(static_cast<double>(FamilySize(args)));
     if (name == "MBEELEMENT.GETPOINTS") {
       const Entity* e = Loaded(args);
-      if (!e || e->points.empty() || args.size() < 2) return BasicValue::Of(static_cast<double>(kResetInput));
+      std::vector<Vertex> vertices = e ? e->points : std::vector<Vertex>{};
+      if (e && e->type == "POLYLINE") {  // a line string: the VERTEX records after it
+        const auto& entities = s_.Document().entities;
+        for (std::size_t i = static_cast<std::size_t>(s_.Document().IndexOf(e->handle)) + 1;
+             i < entities.size() && entities[i].type == "VERTEX"; ++i)
+          vertices.insert(vertices.end(), entities[i].points.begin(), entities[i].points.end());
+      }
+      if (vertices.empty() || args.size() < 2) return BasicValue::Of(static_cast<double>(kResetInput));
       BasicValue points{BasicValue::Kind::Array, 0, {}, {}, {}};
-      for (const Vertex& v : e->points) points.items.push_back(BasicValue::Of(Point3{v.x, v.y, v.z}));
+      for (const Vertex& v : vertices) points.items.push_back(BasicValue::Of(Point3{v.x, v.y, v.z}));
       args[1] = points;
       return BasicValue::Of(static_cast<double>(kSuccess));
     }
     if (name == "MBEELEMENT.ISFROMACTIVEMODEL") return BasicValue::Of(-1.0);
+    if (auto member = ElementMember(name, args)) return member;
     if (name == "MBEELEMENT.FILENUM") return BasicValue::Of(0.0);
     if (name == "MBEELEMENT.DISPLAY" || name == "MBEELEMENTSET.CLEAR" || name == "MBESENDLASTINPUT") {
       return BasicValue{};
@@ -118,6 +127,54 @@ class MbeHost : public BasicHost {
   }
 
  private:
+  // The drawing's records as MicroStation elements: LINE and POINT (a line of
+  // one point) 3, LWPOLYLINE and POLYLINE 4 (closed: 6), TEXT and MTEXT 17,
+  // INSERT 2, CIRCLE 15, ARC 16, IMAGE 87; the level is the layer's name read
+  // as a number (0 when it is not one).
+  std::optional<BasicValue> ElementMember(const std::string& name, std::vector<BasicValue>& args) {
+    const Entity* e = Loaded(args);
+    if (name == "MBEELEMENT.TYPE") {
+      static const std::map<std::string, int> kTypes = {{"LINE", 3},    {"POINT", 3},  {"LWPOLYLINE", 4},
+                                                        {"POLYLINE", 4}, {"TEXT", 17},  {"MTEXT", 17},
+                                                        {"INSERT", 2},  {"CIRCLE", 15}, {"ARC", 16},
+                                                        {"IMAGE", 87}};
+      const auto type = e ? kTypes.find(e->type) : kTypes.end();
+      const int number = type == kTypes.end() ? 0 : (type->second == 4 && e->closed ? 6 : type->second);
+      return BasicValue::Of(static_cast<double>(number));
+    }
+    if (name == "MBEELEMENT.LEVEL") {
+      char* end = nullptr;
+      const long level = e ? std::strtol(e->layer.c_str(), &end, 10) : 0;
+      return BasicValue::Of(e && end && *end == '\0' && !e->layer.empty() ? static_cast<double>(level) : 0.0);
+    }
+    const bool hasOrigin = e && !e->points.empty() && e->type != "LINE" && e->type != "LWPOLYLINE";
+    if (name == "MBEELEMENT.GETORIGIN") {
+      if (!hasOrigin || args.size() < 2) return BasicValue::Of(static_cast<double>(kResetInput));
+      const Vertex& v = e->points[0];
+      args[1] = BasicValue::Of(Point3{v.x, v.y, v.z});
+      return BasicValue::Of(static_cast<double>(kSuccess));
+    }
+    if (name == "MBEELEMENT.GETSTRING" || name == "MBEELEMENT.GETCELLNAME") {
+      const bool text = name == "MBEELEMENT.GETSTRING";
+      const bool has = e && (text ? e->type == "TEXT" || e->type == "MTEXT" : e->type == "INSERT");
+      if (!has || args.size() < 2) return BasicValue::Of(static_cast<double>(kResetInput));
+      args[1] = BasicValue::Of(text ? e->text : e->name);
+      return BasicValue::Of(static_cast<double>(kSuccess));
+    }
+    return std::nullopt;
+  }
+
+  // The records of the loaded element: a POLYLINE's or INSERT's sub-records
+  // belong to it, as a complex element's components follow its header.
+  int FamilySize(const std::vector<BasicValue>& args) {
+    const auto it = args.empty() ? loaded_.end() : loaded_.find(static_cast<int>(args[0].number));
+    if (it == loaded_.end() || it->second < 0) return 1;
+    const auto& entities = s_.Document().entities;
+    std::size_t next = static_cast<std::size_t>(it->second) + 1;
+    while (next < entities.size() && IsSubEntity(entities[next])) ++next;
+    return static_cast<int>(next) - it->second;
+  }
+
   // Loads the element at `index` into the object: its file position, -1 when none.
   BasicValue Load(const std::vector<BasicValue>& args, int index) {
     if (!args.empty()) loaded_[static_cast<int>(args[0].number)] = index;

@@ -7,6 +7,9 @@
 #include <numbers>
 
 #include "CadSession.h"
+#include "MbeObjects.h"
+#include "drawing/ElementDump.h"
+#include "drawing/ElementDumpMacro.h"
 #include "drawing/LispDump.h"
 #include "support/TestFolders.h"
 
@@ -175,6 +178,63 @@ void ExpectSame(const CmEntity& read, const Drawing& d, int index) {
   }
 }
 
+// The same angle, whatever whole turns lie between.
+void ExpectSameAngle(double a, double b) {
+  const double turns = std::remainder(a - b, 2 * kPi);
+  EXPECT_NEAR(turns, 0, kRealTolerance) << a << " " << b;
+}
+
+// One element of the BASIC element dump against the simulator's record: the
+// MicroStation view of it (file position, level name, colour, style; a shape
+// closed; a point a zero-length line, read as a point marker).
+void ExpectSameElement(const CmEntity& read, const Drawing& d, int index) {
+  const Entity& e = d.entities[static_cast<std::size_t>(index)];
+  SCOPED_TRACE(e.type + " " + e.handle);
+  EXPECT_EQ(read.ElementId, std::to_string(index));
+  EXPECT_EQ(read.LevelName, e.layer);
+  EXPECT_EQ(read.Color, e.color);
+  std::vector<Vertex> vertices = e.points;
+  if (e.type == "POLYLINE") {
+    vertices.clear();
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; d.entities[i].type == "VERTEX"; ++i)
+      vertices.push_back(d.entities[i].points[0]);
+  }
+  if (e.type == "LINE" || e.type == "LWPOLYLINE" || e.type == "POLYLINE") {
+    ASSERT_EQ(read.Kind(), CmKind::Polyline);
+    const auto& line = static_cast<const CmPolylineEntity&>(read);
+    EXPECT_EQ(line.Closed, e.closed);
+    EXPECT_EQ(line.LineStyle, e.linetype);
+    ASSERT_EQ(line.Vertices.size(), vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) ExpectPoint(line.Vertices[i], vertices[i]);
+  } else if (e.type == "CIRCLE" || e.type == "ARC") {
+    ASSERT_EQ(read.Kind(), e.type == "ARC" ? CmKind::Arc : CmKind::Circle);
+    const auto& circle = static_cast<const CmCircleEntity&>(read);
+    ExpectPoint(circle.Centre, e.points[0]);
+    EXPECT_NEAR(circle.Radius, e.radius, kRealTolerance);
+    if (e.type == "ARC") {
+      const auto& arc = static_cast<const CmArcEntity&>(read);
+      ExpectSameAngle(arc.StartAngle, e.startAngle);
+      ExpectSameAngle(arc.StartAngle + arc.SweepAngle, e.endAngle);
+    }
+  } else if (e.type == "TEXT" || e.type == "MTEXT") {
+    ASSERT_EQ(read.Kind(), CmKind::Text);
+    const auto& text = static_cast<const CmTextEntity&>(read);
+    EXPECT_EQ(text.TextString, e.text);
+    ExpectPoint(text.Origin, e.points[0]);
+    EXPECT_NEAR(text.TextHeight, e.height, kRealTolerance);
+    EXPECT_NEAR(text.TextWidth, e.height * e.widthFactor, kRealTolerance);
+    ExpectSameAngle(text.TextRotation, ModelRotation(e.rotation));
+  } else if (e.type == "INSERT" || e.type == "POINT") {
+    ASSERT_EQ(read.Kind(), CmKind::Symbol);
+    const auto& symbol = static_cast<const CmSymbolEntity&>(read);
+    EXPECT_EQ(symbol.SymbolName, e.name);
+    ExpectPoint(symbol.Origin, e.points[0]);
+    if (e.type == "INSERT") ExpectSameAngle(symbol.SymbolRotation, ModelRotation(e.rotation));
+  } else {
+    ADD_FAILURE() << "read an element the reader skips";
+  }
+}
+
 class DumpRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -235,6 +295,56 @@ TEST_F(DumpRoundTripTest, OneEntityByHandleAndAnInteractiveSelection) {
   std::filesystem::remove(dump);
   session.QueueAnswers(*ParseInputScript("cancel\n", &error));
   EXPECT_EQ(RunLispDump(1), nullptr);
+}
+
+TEST_F(DumpRoundTripTest, TheBasicElementDumpOfTheWholeDesignFileReadsBackAsTheDrawingHoldsIt) {
+  velmora::ElementDumpMacroRequest request;
+  request.platform = 2;
+  request.dumpPath = dump;
+  std::string source;
+  for (const std::string& line : velmora::BuildElementDumpMacro(request)) source += line + "\n";
+  ASSERT_EQ(RunMicroStationMacro(session, source), "");
+  const auto read = velmora::ReadElementDump(dump);
+  ASSERT_NE(read, nullptr);
+  const Drawing& d = session.Document();
+  std::vector<int> expected;
+  for (int index : d.MainEntities())
+    if (d.entities[static_cast<std::size_t>(index)].type != "IMAGE") expected.push_back(index);
+  ASSERT_EQ(read->Count(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) ExpectSameElement(*read->GetEntity(i), d, expected[i]);
+  // the centre-middle text keeps its justification through MicroStation's number
+  EXPECT_EQ(static_cast<const CmTextEntity*>(read->GetEntity(6))->Justification, 30);
+}
+
+TEST_F(DumpRoundTripTest, TheBasicElementDumpOfOneElementByFilePositionAndOfAPick) {
+  const Drawing& d = session.Document();
+  const int circle = d.IndexOf("108");
+  velmora::ElementDumpMacroRequest request;
+  request.dumpPath = dump;
+  request.scope = 4;
+  request.filePosition = circle;
+  const auto run = [&] {
+    std::string source;
+    for (const std::string& line : velmora::BuildElementDumpMacro(request)) source += line + "\n";
+    EXPECT_EQ(RunMicroStationMacro(session, source), "");
+    return velmora::ReadElementDump(dump);
+  };
+  auto read = run();
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Count(), 1u);
+  EXPECT_EQ(read->GetEntity(0)->Kind(), CmKind::Circle);
+  EXPECT_EQ(read->GetEntity(0)->LevelName, "");  // platform 1 has no level names
+
+  request.scope = 3;
+  request.prompt = "Wskaż element";
+  request.pickedPointPath = (std::filesystem::path(dump).parent_path() / "picked").string();
+  std::string error;
+  session.QueueAnswers(*ParseInputScript("entity 108 7500062.5 5600060 0.5\n", &error));
+  read = run();
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Count(), 1u);
+  EXPECT_EQ(read->GetEntity(0)->ElementId, std::to_string(circle));
+  EXPECT_EQ(velmora::test::ReadFile(request.pickedPointPath), " 7500062.5\r\n 5600060\r\n 0.5\r\n");
 }
 
 }  // namespace

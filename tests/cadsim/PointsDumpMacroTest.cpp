@@ -111,9 +111,10 @@ TEST_F(BasicPointsDumpTest, TextsCellsAndSinglePoints) {
   EXPECT_EQ(Run(velmora::kDumpTexts, 0), " 10  20  0  4\r\nDz. 7\r\n");
   EXPECT_EQ(Run(velmora::kDumpCells, 0), " 30  40  1  5\r\nDRZEWO\r\n");
   EXPECT_EQ(Run(velmora::kDumpSinglePoints, 0), " 10  20  0  4\r\n 30  40  1  5\r\n");
-  // a point is a line element in MicroStation: its vertex comes too
+  // a point is a zero-length line in MicroStation: its two vertices come too
   EXPECT_EQ(Run(velmora::kDumpLineVertices, 0),
-            " 1 1 2 0 6\r\n 2 3 4 0 6\r\n 3 5 6 0 6\r\n 1 50 60 0 8\r\n 1 70 80 0 9\r\n 2 71 81 0 9\r\n");
+            " 1 1 2 0 6\r\n 2 3 4 0 6\r\n 3 5 6 0 6\r\n 1 50 60 0 8\r\n 2 50 60 0 8\r\n 1 70 80 0 9\r\n"
+            " 2 71 81 0 9\r\n");
   EXPECT_EQ(Run(velmora::kDumpPointElements, 0), " 50  60  0  8\r\n");
   // scope 1 with nothing selected and no fence: the prompt, an empty dump
   EXPECT_EQ(Run(velmora::kDumpTexts, 1), "");

@@ -1,6 +1,8 @@
 #include "MbeObjects.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <map>
 
 #include "BasicMacro.h"
@@ -64,6 +66,8 @@ class MbeHost : public BasicHost {
     if (name == "MBEELEMENT.GETPOINTS") {
       const Entity* e = Loaded(args);
       std::vector<Vertex> vertices = e ? e->points : std::vector<Vertex>{};
+      if (e && e->type == "POINT" && vertices.size() == 1) vertices.push_back(vertices[0]);  // a zero-length line
+      if (e && e->closed && !vertices.empty()) vertices.push_back(vertices.front());  // a shape ends where it began
       if (e && e->type == "POLYLINE") {  // a line string: the VERTEX records after it
         const auto& entities = s_.Document().entities;
         for (std::size_t i = static_cast<std::size_t>(s_.Document().IndexOf(e->handle)) + 1;
@@ -154,12 +158,70 @@ class MbeHost : public BasicHost {
       args[1] = BasicValue::Of(Point3{v.x, v.y, v.z});
       return BasicValue::Of(static_cast<double>(kSuccess));
     }
+    if (auto value = ElementProperty(name, e)) return value;
+    if (name == "MBEELEMENT.GETRANGE") {
+      const auto box = e ? s_.Document().ExtentsOf(e->handle) : std::nullopt;
+      if (!box || args.size() < 3) return BasicValue::Of(static_cast<double>(kResetInput));
+      args[1] = BasicValue::Of(box->min);
+      args[2] = BasicValue::Of(box->max);
+      return BasicValue::Of(static_cast<double>(kSuccess));
+    }
+    if (name == "MBEELEMENT.GETROTATION") {
+      // blocks and texts: the rotation matrix of the drawing's counter-clockwise
+      // angle, row by row, whose Atn2(m11, m12) is the element dump's rotation
+      if (!e || args.size() < 2 || (e->type != "INSERT" && e->type != "TEXT" && e->type != "MTEXT" && e->type != "ARC"))
+        return BasicValue::Of(static_cast<double>(kResetInput));
+      const double r = e->type == "ARC" ? 0 : e->rotation;
+      BasicValue matrix{BasicValue::Kind::Array, 0, {}, {}, {}};
+      for (double m : {std::cos(r), -std::sin(r), 0.0, std::sin(r), std::cos(r), 0.0, 0.0, 0.0, 1.0})
+        matrix.items.push_back(BasicValue::Of(m));
+      args[1] = matrix;
+      return BasicValue::Of(static_cast<double>(kSuccess));
+    }
+    if (name == "MBEELEMENT.NEXTCOMPONENT" || name == "MBEELEMENT.NEXTELEMENT") {
+      return BasicValue::Of(static_cast<double>(kResetInput));  // the simulator's elements have no components
+    }
     if (name == "MBEELEMENT.GETSTRING" || name == "MBEELEMENT.GETCELLNAME") {
       const bool text = name == "MBEELEMENT.GETSTRING";
       const bool has = e && (text ? e->type == "TEXT" || e->type == "MTEXT" : e->type == "INSERT");
       if (!has || args.size() < 2) return BasicValue::Of(static_cast<double>(kResetInput));
       args[1] = BasicValue::Of(text ? e->text : e->name);
       return BasicValue::Of(static_cast<double>(kSuccess));
+    }
+    return std::nullopt;
+  }
+
+  // Properties of the loaded element the element dump macro prints; nullopt
+  // for other names (and an error for them when no element is loaded).
+  std::optional<BasicValue> ElementProperty(const std::string& name, const Entity* e) {
+    static const std::map<std::string, int> kZero = {{"MBEELEMENT.PROPERTIES", 0}, {"MBEELEMENT.CLASS", 0},
+                                                     {"MBEELEMENT.GRAPHICGROUP", 0}, {"MBEELEMENT.WEIGHT", 0},
+                                                     {"MBEELEMENT.ISCOMPLEX", 0},   {"MBEELEMENT.ISHEADER", 0},
+                                                     {"MBEELEMENT.LEVELCODE", 0},   {"MBEELEMENT.FONT", 1}};
+    if (const auto zero = kZero.find(name); zero != kZero.end() && e) return BasicValue::Of(static_cast<double>(zero->second));
+    if (!e) return std::nullopt;
+    const bool text = e->type == "TEXT" || e->type == "MTEXT";
+    const bool round = e->type == "CIRCLE" || e->type == "ARC";
+    if (name == "MBEELEMENT.FILEPOS") return BasicValue::Of(static_cast<double>(s_.Document().IndexOf(e->handle)));
+    if (name == "MBEELEMENT.LEVELNAME") return BasicValue::Of(e->layer);
+    if (name == "MBEELEMENT.COLOR") return BasicValue::Of(static_cast<double>(e->color));
+    if (name == "MBEELEMENT.STYLE") return BasicValue::Of(e->linetype);
+    if (text && name == "MBEELEMENT.CHARACTERHEIGHT") return BasicValue::Of(e->height);
+    if (text && name == "MBEELEMENT.CHARACTERWIDTH") return BasicValue::Of(e->height * e->widthFactor);
+    if (text && name == "MBEELEMENT.FONTNAME") return BasicValue::Of(std::string("Arial"));
+    if (text && name == "MBEELEMENT.JUSTIFICATION") {
+      // MicroStation's numbers of the drawing's left, centre and right (72)
+      // on the baseline, bottom, middle and top (73); left-baseline otherwise
+      static const int kNumbers[3][4] = {{2, 16, 1, 0}, {8, 20, 7, 6}, {11, 24, 10, 9}};
+      const bool known = e->type == "TEXT" && e->hJust >= 0 && e->hJust < 3 && e->vJust >= 0 && e->vJust < 4;
+      return BasicValue::Of(static_cast<double>(known ? kNumbers[e->hJust][e->vJust] : 2));
+    }
+    if (round && (name == "MBEELEMENT.PRIMARYAXIS" || name == "MBEELEMENT.SECONDARYAXIS")) return BasicValue::Of(e->radius);
+    if (e->type == "ARC" && name == "MBEELEMENT.STARTANGLE") return BasicValue::Of(e->startAngle);
+    if (e->type == "ARC" && name == "MBEELEMENT.SWEEPANGLE") {
+      double sweep = e->endAngle - e->startAngle;
+      if (sweep < 0) sweep += 2 * std::numbers::pi;
+      return BasicValue::Of(sweep);
     }
     return std::nullopt;
   }

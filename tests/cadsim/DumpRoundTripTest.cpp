@@ -316,6 +316,47 @@ TEST_F(DumpRoundTripTest, TheBasicElementDumpOfTheWholeDesignFileReadsBackAsTheD
   EXPECT_EQ(static_cast<const CmTextEntity*>(read->GetEntity(6))->Justification, 30);
 }
 
+TEST(BasicElementDump, CellsWithComponentsNestAndAnonymousOnesBecomeOnePolyline) {
+  CadSession session;
+  Drawing& d = session.Document();
+  Block chain{"*U7", {0, 0, 0}, {}};
+  chain.entities.push_back(Make("LWPOLYLINE", "A", {V(0, 0), V(10, 0)}));
+  chain.entities.back().color = 4;
+  chain.entities.push_back(Make("LWPOLYLINE", "B", {V(10, 0), V(10, 5), V(0, 5)}));
+  Block well{"STUDNIA", {0, 0, 0}, {}};
+  well.entities.push_back(Make("CIRCLE", "C", {V(0, 0)}));
+  d.blocks = {chain, well};
+  Entity anonymous = Make("INSERT", "Cells", {V(100, 200)});
+  anonymous.name = "*U7";
+  d.Add(anonymous);
+  Entity named = Make("INSERT", "Studnie", {V(300, 400)});
+  named.name = "STUDNIA";
+  d.Add(named);
+
+  const std::string dump = (velmora::test::MakeScratchFolder("cells") / "dump").string();
+  velmora::ElementDumpMacroRequest request;
+  request.platform = 2;
+  request.dumpPath = dump;
+  std::string source;
+  for (const std::string& line : velmora::BuildElementDumpMacro(request)) source += line + "\n";
+  ASSERT_EQ(RunMicroStationMacro(session, source), "");
+  const std::string text = velmora::test::ReadFile(dump);
+  EXPECT_NE(text.find("StartElement\r\n1\r\n"), std::string::npos);  // the components nest one level down
+  const auto read = velmora::ReadElementDump(dump);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Count(), 2u);
+  ASSERT_EQ(read->GetEntity(0)->Kind(), CmKind::Polyline);
+  const auto& joined = static_cast<const CmPolylineEntity&>(*read->GetEntity(0));
+  ASSERT_EQ(joined.Vertices.size(), 4u);
+  ExpectPoint(joined.Vertices[0], V(100, 200));
+  ExpectPoint(joined.Vertices[3], V(100, 205));
+  EXPECT_EQ(joined.LevelName, "A");  // the first component's level and colour
+  EXPECT_EQ(joined.Color, 4);
+  ASSERT_EQ(read->GetEntity(1)->Kind(), CmKind::Symbol);
+  EXPECT_EQ(static_cast<const CmSymbolEntity&>(*read->GetEntity(1)).SymbolName, "STUDNIA");
+  EXPECT_EQ(read->GetEntity(1)->LevelName, "Studnie");
+}
+
 TEST_F(DumpRoundTripTest, TheBasicElementDumpOfOneElementByFilePositionAndOfAPick) {
   const Drawing& d = session.Document();
   const int circle = d.IndexOf("108");

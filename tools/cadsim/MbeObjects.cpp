@@ -158,7 +158,7 @@ class MbeHost : public BasicHost {
       args[1] = BasicValue::Of(Point3{v.x, v.y, v.z});
       return BasicValue::Of(static_cast<double>(kSuccess));
     }
-    if (auto value = ElementProperty(name, e)) return value;
+    if (auto value = ElementProperty(name, e, args)) return value;
     if (name == "MBEELEMENT.GETRANGE") {
       const auto box = e ? s_.Document().ExtentsOf(e->handle) : std::nullopt;
       if (!box || args.size() < 3) return BasicValue::Of(static_cast<double>(kResetInput));
@@ -178,9 +178,8 @@ class MbeHost : public BasicHost {
       args[1] = matrix;
       return BasicValue::Of(static_cast<double>(kSuccess));
     }
-    if (name == "MBEELEMENT.NEXTCOMPONENT" || name == "MBEELEMENT.NEXTELEMENT") {
-      return BasicValue::Of(static_cast<double>(kResetInput));  // the simulator's elements have no components
-    }
+    if (name == "MBEELEMENT.NEXTCOMPONENT") return NextComponent(args);
+    if (name == "MBEELEMENT.NEXTELEMENT") return BasicValue::Of(static_cast<double>(kResetInput));
     if (name == "MBEELEMENT.GETSTRING" || name == "MBEELEMENT.GETCELLNAME") {
       const bool text = name == "MBEELEMENT.GETSTRING";
       const bool has = e && (text ? e->type == "TEXT" || e->type == "MTEXT" : e->type == "INSERT");
@@ -193,7 +192,12 @@ class MbeHost : public BasicHost {
 
   // Properties of the loaded element the element dump macro prints; nullopt
   // for other names (and an error for them when no element is loaded).
-  std::optional<BasicValue> ElementProperty(const std::string& name, const Entity* e) {
+  std::optional<BasicValue> ElementProperty(const std::string& name, const Entity* e, const std::vector<BasicValue>& args) {
+    const int object = args.empty() ? -1 : static_cast<int>(args[0].number);
+    const bool header = e && component_[object] < 0 && BlockOf(*e) && !BlockOf(*e)->entities.empty();
+    if (name == "MBEELEMENT.ISHEADER") return BasicValue::Of(header ? 1.0 : 0.0);
+    // an anonymous block is a cell whose components are its own elements
+    if (name == "MBEELEMENT.PROPERTIES" && header && e->name.rfind('*', 0) == 0) return BasicValue::Of(128.0);
     static const std::map<std::string, int> kZero = {{"MBEELEMENT.PROPERTIES", 0}, {"MBEELEMENT.CLASS", 0},
                                                      {"MBEELEMENT.GRAPHICGROUP", 0}, {"MBEELEMENT.WEIGHT", 0},
                                                      {"MBEELEMENT.ISCOMPLEX", 0},   {"MBEELEMENT.ISHEADER", 0},
@@ -237,16 +241,55 @@ class MbeHost : public BasicHost {
     return static_cast<int>(next) - it->second;
   }
 
+  // The block an INSERT shows; nullptr for any other record.
+  const Block* BlockOf(const Entity& e) const {
+    if (e.type != "INSERT") return nullptr;
+    for (const Block& b : s_.Document().blocks)
+      if (b.name == e.name) return &b;
+    return nullptr;
+  }
+
+  // A cell's next component: the next element of its block, moved to the
+  // insertion point (rotation and scale are not applied).
+  BasicValue NextComponent(const std::vector<BasicValue>& args) {
+    const int object = args.empty() ? -1 : static_cast<int>(args[0].number);
+    const auto it = loaded_.find(object);
+    const auto& entities = s_.Document().entities;
+    if (it == loaded_.end() || it->second < 0 || it->second >= static_cast<int>(entities.size()))
+      return BasicValue::Of(static_cast<double>(kResetInput));
+    const Entity& header = entities[static_cast<std::size_t>(it->second)];
+    const Block* block = BlockOf(header);
+    const int next = component_[object] + 1;
+    if (!block || next >= static_cast<int>(block->entities.size()) || header.points.empty())
+      return BasicValue::Of(static_cast<double>(kResetInput));
+    Entity part = block->entities[static_cast<std::size_t>(next)];
+    for (Vertex& v : part.points) {
+      v.x += header.points[0].x - block->base.x;
+      v.y += header.points[0].y - block->base.y;
+      v.z += header.points[0].z - block->base.z;
+    }
+    part.handle = header.handle;
+    components_[object] = part;
+    component_[object] = next;
+    return BasicValue::Of(static_cast<double>(kSuccess));
+  }
+
   // Loads the element at `index` into the object: its file position, -1 when none.
   BasicValue Load(const std::vector<BasicValue>& args, int index) {
-    if (!args.empty()) loaded_[static_cast<int>(args[0].number)] = index;
+    if (!args.empty()) {
+      loaded_[static_cast<int>(args[0].number)] = index;
+      component_[static_cast<int>(args[0].number)] = -1;
+    }
     return BasicValue::Of(static_cast<double>(index));
   }
+  // The loaded element, or the component of it the object stands on.
   const Entity* Loaded(const std::vector<BasicValue>& args) {
-    const auto it = args.empty() ? loaded_.end() : loaded_.find(static_cast<int>(args[0].number));
+    const int object = args.empty() ? -1 : static_cast<int>(args[0].number);
+    const auto it = loaded_.find(object);
     if (it == loaded_.end() || it->second < 0 || it->second >= static_cast<int>(s_.Document().entities.size())) {
       return nullptr;
     }
+    if (component_[object] >= 0) return &components_[object];
     return &s_.Document().entities[static_cast<std::size_t>(it->second)];
   }
 
@@ -254,6 +297,8 @@ class MbeHost : public BasicHost {
   bool locating_ = false;
   std::string located_;
   std::map<int, int> loaded_;  // element object -> file position
+  std::map<int, int> component_;  // element object -> the component it stands on, -1 the element
+  std::map<int, Entity> components_;
   std::string prompt_;
   int inputType_ = kResetInput;
   Point3 input_;

@@ -11,6 +11,7 @@
 #include "DxfFile.h"
 #include "MbeObjects.h"
 #include "common/Numbers.h"
+#include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
 
 namespace cadsim {
@@ -292,8 +293,9 @@ void CadSession::Type(const std::string& keys) {
     const char c = keys[i];
     if (c == '\x1b' || (c == '^' && i + 1 < keys.size() && (keys[i + 1] == 'C' || keys[i + 1] == 'c'))) {
       if (c == '^') ++i;
-      if (!line_.empty()) Write("*Cancel*\n");
+      if (!line_.empty() || !awaitedArgument_.empty()) Write("*Cancel*\n");
       line_.clear();
+      awaitedArgument_.clear();
       continue;
     }
     if (c == '\r' || c == '\n') {
@@ -315,6 +317,12 @@ void CadSession::RunLine(const std::string& line) {
   const std::size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return;
   Write("Command: " + line + "\n");
+  if (!awaitedArgument_.empty()) {
+    const std::string command = awaitedArgument_;
+    awaitedArgument_.clear();
+    RunCommand({MakeStr(command), MakeStr(Trim(line))});
+    return;
+  }
   if (line[start] == '(') {
     ++running_;
     const Lv value = lisp_.Run(line.substr(start));
@@ -486,7 +494,9 @@ bool CadSession::RunLinkMacro(const std::string& name) {
   const std::size_t dot = macro.rfind('.');
   if (dot != std::string::npos) macro = macro.substr(dot + 1);
   macro = Upper(macro);
-  const std::string folder = velmora::GetTempDir();
+  // The link's VBA projects exchange their files in the link's private folder.
+  const std::string folder = velmora::ExchangeFolder();
+  if (folder.empty()) return false;
   if (macro == "VBACHECK") {
     std::ofstream(folder + "Kadrix_chk.tmp") << "1\n";
     return true;
@@ -605,7 +615,11 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
     return;
   }
   if (name == "VBARUN") {
-    if (args.size() < 2 || !RunLinkMacro(TextOf(args[1]))) Write("Macro not found.\n");
+    if (args.size() < 2) {
+      awaitedArgument_ = "VBARUN";  // "-vbarun" Enter, then the macro's name
+      return;
+    }
+    if (!RunLinkMacro(TextOf(args[1]))) Write("Macro not found.\n");
     return;
   }
   if (name == "VBA") {  // MicroStation: VBA LOAD|RUN|UNLOAD ...

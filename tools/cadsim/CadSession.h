@@ -125,7 +125,8 @@ class CadSession : public LispHost {
   std::string line_;
   std::string transcript_;
   int running_ = 0;
-  int keyinFiles_ = 0;  // "@file" key-ins being read (one may name another)
+  int keyinFiles_ = 0;
+  std::string awaitedArgument_;  // a command that takes its argument from the next line  // "@file" key-ins being read (one may name another)
 };
 
 }  // namespace cadsim

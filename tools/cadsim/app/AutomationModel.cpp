@@ -513,7 +513,9 @@ class SimApplication : public SimObject {
       if (args.isEmpty()) return BadArgs();
       std::string error;
       if (!s.OpenDrawing(args[0].ToString().toStdString(), &error)) return Failed(QString::fromStdString(error));
-    } else if (Is(name, "LoadDVB") || Is(name, "UnloadDVB")) {
+    } else if (Is(name, "LoadDVB") || Is(name, "UnloadDVB") || Is(name, "LoadZVB") ||
+               Is(name, "UnloadZVB") || Is(name, "LoadVBI") || Is(name, "UnloadVBI")) {
+      // The link's VBA projects are played by name: loading them is a no-op.
     } else if (Is(name, "Quit")) {
       if (c_.quit) c_.quit();
     } else {
@@ -543,10 +545,13 @@ void SimProgram::Execute(const QString&, const QString& text, bool wait, Execute
     reply(LinkResult::Error(LinkError::Busy, QStringLiteral("The program is busy.")));
     return;
   }
+  // MicroStation's "keyin" topic takes whole key-ins; AutoCAD's takes keys.
+  std::string keys = text.toStdString();
+  if (context_.platform.code == 1 || context_.platform.code == 2) keys += "\r";
   if (wait) {
-    context_.session.Type(text.toStdString());
+    context_.session.Type(keys);
   } else {
-    TypeLater(context_.session, text.toStdString());
+    TypeLater(context_.session, keys);
   }
   reply(LinkResult::Value());
 }

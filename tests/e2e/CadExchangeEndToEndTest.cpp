@@ -17,6 +17,7 @@
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
 #include "cadlink/SocketFolder.h"
+#include "cadlink/X11Desktop.h"
 #include "common/ExchangeFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFolders.h"
@@ -182,6 +183,42 @@ TEST_F(CadExchangeEndToEnd, MicroStationRunsBasicMacrosWithAReservedTail) {
   const QStringList broken{"Sub main", "NoSuchStatement 1", "", "", "", "", "", "End Sub"};
   EXPECT_EQ(link.Exchange().RunBasicMacro(broken, true), kFailed);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(ExchangeFolder()) + "zmustnc.bab"));
+}
+
+// Waits up to 10 s for `done`.
+template <typename Check>
+bool Eventually(Check done) {
+  QDeadlineTimer deadline(10000);
+  while (!deadline.hasExpired()) {
+    if (done()) return true;
+    QThread::msleep(50);
+  }
+  return done();
+}
+
+TEST_F(CadExchangeEndToEnd, TheCancelWindowRaisesItsFlagAndGoesWithTheRun) {
+  static X11Desktop* desktop = new X11Desktop;  // one X connection for the run
+  if (!desktop->Unavailable().isEmpty()) GTEST_SKIP() << desktop->Unavailable().toStdString();
+  const QString folder = QString::fromStdString(ExchangeFolder());
+  const QString status = folder + "KadrixTrans_op.tmp";
+  const QString flag = folder + "KadrixTrans_br.tmp";
+  QFile statusFile(status);
+  ASSERT_TRUE(statusFile.open(QIODevice::WriteOnly));
+  statusFile.write(".\n");
+  statusFile.close();
+  CadLink& link = Link(12, true);
+  const QString caption = QStringLiteral("Trwa transformacja plików CAD");
+  ASSERT_TRUE(link.Exchange().StartCancelWindow(caption, "Przerwij", "KadrixTrans_op.tmp",
+                                                "KadrixTrans_br.tmp", false));
+  std::optional<DesktopWindow> window;
+  ASSERT_TRUE(Eventually([&] { return (window = FindWindowByTitle(*desktop, caption, true)).has_value(); }));
+  EXPECT_FALSE(QFile::exists(flag));
+  desktop->Activate(window->id);
+  QThread::msleep(200);
+  desktop->TypeText(window->id, QStringLiteral(" "));  // the button has the focus
+  EXPECT_TRUE(Eventually([&] { return QFile::exists(flag); }));
+  QFile::remove(status);
+  EXPECT_TRUE(Eventually([&] { return !FindWindowByTitle(*desktop, caption, true).has_value(); }));
 }
 
 TEST_F(CadExchangeEndToEnd, AClosedProgramFailsAtOnce) {

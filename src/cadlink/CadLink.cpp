@@ -115,6 +115,7 @@ void CadLink::EnsureCadLink() {
 
 bool CadLink::InitCadLink() {
   Log("Inicjalizacja Kadrix");
+  picking_->ForgetLispRoutines();
   LoadSettings();
   if (platform == kNoPlatform) {
     if (settings.autoDetectPlatform) {
@@ -548,6 +549,7 @@ int CadLink::AttachAutomationObjects() {
       if (name != lastDrawingName) {
         lastDrawingName = name;
         r = kAttachOtherDrawing;
+        picking_->ForgetLispRoutines();
       }
       return r;
     }

@@ -8,10 +8,17 @@
 // Y = easting = the CAD program's x, Z = height. Results: > 0 success,
 // 0 cancelled or failed, kNotPossible (-100) not possible on the platform.
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+#include "cadlink/Variant.h"
 
 namespace velmora::cadlink {
 
+class Automation;
 class CadLink;
+struct CadCorners;
 
 struct PickedPoint {
   int result = 0;
@@ -61,6 +68,31 @@ class CadPicking {
   void ForgetLispRoutines();
 
  private:
+  Automation& Ole();
+  bool OverOle() const;
+  void Pause(int ms);
+  bool WaitForAnswer(const QString& path, const QString& infoText, int seconds,
+                     const QString& timeOutText);
+  bool UsesLispRoute() const;
+  // Sends the routine (once per drawing) and starts it; the answer file's
+  // lines, nothing when it could not run or the wait was given up.
+  std::optional<QStringList> RunLispPick(int routine, const QString& prompt,
+                                         const QString& timeOutText);
+  bool StartPickMacro(const QStringList& macro);
+  PickedPoint MicroStationPoint(const QString& prompt);
+  PickedPoint AutoCadOlePoint(const QString& prompt);
+  std::pair<PickedPoint, PickedPoint> TurboCadPoints(int count);
+  VariantList DesignCadPointArguments(double x, double y, double z) const;
+  PickedPoint DesignCadPoint(const QString& prompt);
+  PickedPoint CorelPoint();
+  std::optional<CadCorners> MicroStationFence(const QString& prompt);
+  std::optional<CadCorners> OleRectangle(int code);
+  PickedElement AutoCadElement(const QString& prompt);
+  PickedElement MicroStationElement(const QString& prompt);
+  DrawingExtents AutoCadOleExtents();
+  DrawingExtents VbaExtents();
+  int DetermineCollectionBase();
+
   CadLink& link_;
   bool pointRoutineLoaded_ = false;
   bool rectangleRoutineLoaded_ = false;

@@ -32,6 +32,7 @@ constexpr int kDdeMacroPauseMs = 300;
 constexpr int kNanoCadVersion = 250;
 constexpr int kGstarCad2010Version = 222;  // picks elements by LISP only
 constexpr double kUnset = 1e20;            // a sample point not yet found
+constexpr int kReservedTailLines = 6;      // blank lines and "End Sub" end a waited macro
 // CorelScript's clicks are in tenths of a micron from the page's centre.
 constexpr double kCorelScriptUnitsPerInch = 250000;
 constexpr int kCorelClickTimeOut = 10;
@@ -592,7 +593,13 @@ DrawingExtents CadPicking::GetDrawingExtents() {
   if (IsMicroStation(code)) {
     const QString coordinates = PickAnswerPath() + QStringLiteral(".tmp");
     RemoveFile(coordinates);
-    if (link_.Exchange().RunBasicMacro(ExtentsMacro(coordinates), true) >= kDone) {
+    // The macro's last six lines reserve its tail, so the exchange waits
+    // for the macro's own end and not only for the key-in to be queued.
+    QStringList macro = ExtentsMacro(coordinates);
+    macro.removeLast();
+    for (int i = 0; i < kReservedTailLines - 1; ++i) macro << QString();
+    macro << QStringLiteral("End Sub");
+    if (link_.Exchange().RunBasicMacro(macro, true) >= kDone) {
       const auto lines = ReadAnswerLines(coordinates);
       if (const auto e = lines ? ParseExtentsMacroAnswer(*lines) : std::nullopt)
         take(e->xMin, e->yMin, e->xMax, e->yMax);

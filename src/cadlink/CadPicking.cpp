@@ -24,9 +24,6 @@ namespace velmora::cadlink {
 
 namespace {
 
-constexpr int kPickWaitSeconds = 15;   // a point, a rectangle or an element by LISP
-constexpr int kMacroWaitSeconds = 20;  // the MicroStation fence and element macros
-constexpr int kVbaWaitSeconds = 10;    // the VBA bounding box
 constexpr int kOleMacroPauseMs = 100;  // before a MicroStation pick macro runs
 constexpr int kDdeMacroPauseMs = 300;
 constexpr int kNanoCadVersion = 250;
@@ -166,7 +163,7 @@ std::optional<QStringList> CadPicking::RunLispPick(int routine, const QString& p
   RemoveFile(answer);
   const bool nanoCad = link_.versionCode == kNanoCadVersion;
   exchange.SendCadCommand(LispPickCommand(kind, link_.cancelPrefix, nanoCad), false);
-  if (!WaitForAnswer(answer, prompt, kPickWaitSeconds, timeOutText)) {
+  if (!WaitForAnswer(answer, prompt, times.pickSeconds, timeOutText)) {
     RemoveFile(answer);
     exchange.ResetCadCommand(true);
     return std::nullopt;
@@ -229,7 +226,7 @@ PickedPoint CadPicking::MicroStationPoint(const QString& prompt) {
   RemoveFile(status);
   if (!StartPickMacro(PointMacro(cleaned, coordinates, status))) return {};
   PickedPoint result;
-  if (!WaitForAnswer(status, cleaned, kPickWaitSeconds, Message("WaitForClickPoint"))) {
+  if (!WaitForAnswer(status, cleaned, times.pickSeconds, Message("WaitForClickPoint"))) {
     RemoveFile(status);
     RemoveFile(coordinates);
     exchange.ResetCadCommand(true);
@@ -370,7 +367,7 @@ std::optional<CadCorners> CadPicking::MicroStationFence(const QString& prompt) {
   RemoveFile(marker);
   if (!StartPickMacro(FenceMacro(cleaned, coordinates, marker))) return std::nullopt;
   std::optional<CadCorners> corners;
-  if (WaitForAnswer(marker, cleaned, kMacroWaitSeconds, Message("WaitForClickRect"))) {
+  if (WaitForAnswer(marker, cleaned, times.macroSeconds, Message("WaitForClickRect"))) {
     const auto lines = ReadAnswerLines(coordinates);
     if (lines) corners = ParseBasicFenceAnswer(*lines);
   } else {
@@ -476,7 +473,7 @@ PickedElement CadPicking::MicroStationElement(const QString& prompt) {
   RemoveFile(marker);
   PickedElement result;
   if (!StartPickMacro(ElementMacro(cleaned, coordinates, marker))) return result;
-  const bool ended = WaitForAnswer(marker, QString::fromUtf8(kElementWaitText), kMacroWaitSeconds, {});
+  const bool ended = WaitForAnswer(marker, QString::fromUtf8(kElementWaitText), times.macroSeconds, {});
   RemoveFile(marker);
   const auto lines = ended ? ReadAnswerLines(coordinates) : std::nullopt;
   RemoveFile(coordinates);
@@ -675,7 +672,7 @@ DrawingExtents CadPicking::VbaExtents() {
     const QString info = FillPercentS(Message("msg30a"), {link_.cadName});
     const QString timeOut = FillPercentS(Message("msg30b"), {link_.cadName});
     if (WaitForFile(end.toStdString(), WaitFileMode::Exists, info.toStdString(),
-                    WaitMode::DialogAfterLoop, kVbaWaitSeconds, timeOut.toStdString()) ==
+                    WaitMode::DialogAfterLoop, times.vbaSeconds, timeOut.toStdString()) ==
         kWaitFileExists) {
       const auto lines = ReadAnswerLines(out);
       if (const auto e = lines ? ParseVbaBoundingBoxAnswer(*lines) : std::nullopt)

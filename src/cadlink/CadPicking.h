@@ -49,9 +49,19 @@ struct DrawingSamplePoint {
   double x = 0, y = 0;
 };
 
+// How long a pick waits for its answer file before the wait dialog offers to
+// give up (named limits; tests shorten them).
+struct PickingTimes {
+  int pickSeconds = 15;   // a point, rectangle or element by LISP, a MicroStation point
+  int macroSeconds = 20;  // the MicroStation fence and element macros
+  int vbaSeconds = 10;    // the VBA bounding box
+};
+
 class CadPicking {
  public:
   explicit CadPicking(CadLink& link);
+
+  PickingTimes times;
 
   // The element picked last (read by the drawing readers).
   PickedElement pickedElement;

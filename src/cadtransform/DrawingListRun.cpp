@@ -29,10 +29,24 @@ void BackUp(const QString& path) {
 bool LinkDrawingFiles::SavesAndCloses() const { return link_.platform == 12 || link_.platform == 21; }
 
 bool LinkDrawingFiles::Open(const QString& path) {
+  // The drawing that is active afterwards must be that file: otherwise the one
+  // open before would be transformed a second time.
+  if (SavesAndCloses() && !link_.app.IsEmpty()) {
+    try {
+      const Variant documents = automation_.Get(link_.app, QStringLiteral("Documents"));
+      automation_.Call(documents, QStringLiteral("Open"), {Variant(path)});
+    } catch (const AutomationError&) {
+      return false;
+    }
+    if (link_.AttachAutomationObjects() < 1) return false;
+    try {
+      return SamePath(automation_.Get(link_.doc, QStringLiteral("FullName")).ToString(), path);
+    } catch (const AutomationError&) {
+      return false;
+    }
+  }
   cadlink::CadExchange& exchange = link_.Exchange();
   exchange.OpenDrawing(path);
-  // The drawing that is active now must be that file: otherwise the one open
-  // before would be transformed a second time.
   return SamePath(exchange.GetActiveDrawingName(), path);
 }
 

@@ -24,7 +24,7 @@ struct LinkParts {
 
 }  // namespace
 
-cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
+static LinkParts& ProgramLinkParts(QWidget* window, UserDialogs& dialogs) {
   static std::unique_ptr<LinkParts> parts;
   if (!parts) {
     parts = std::make_unique<LinkParts>();
@@ -42,7 +42,15 @@ cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
     services.applicationTitle = title;
     p->link = std::make_unique<cadlink::CadLink>(services);
   }
-  return *parts->link;
+  return *parts;
+}
+
+cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
+  return *ProgramLinkParts(window, dialogs).link;
+}
+
+cadlink::Automation& ProgramCadAutomation(QWidget* window, UserDialogs& dialogs) {
+  return ProgramLinkParts(window, dialogs).automation;
 }
 
 void InstallCadLinkCommands(WindowCommands& commands, QWidget* window, UserDialogs& dialogs) {

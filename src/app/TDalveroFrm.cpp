@@ -135,6 +135,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     RunFileList(*listTxt_, link_, setUp, this);
     return false;
   });
+  commands_.Set(WindowCommand::TransformCadNow, [this] { return BtnTransformCadNowClick(), false; });
   commands_.Set(WindowCommand::ManageSystems, [this] {
     return ShowSystemsDialog(link_.GetWorkspace().SystemCatalogue(), dialogs_, this);
   });
@@ -294,6 +295,7 @@ void TDalveroFrm::ControlsUpdate() {
   const bool origin = msSetGlobalOrigin_->isChecked();
   msOriginX_->setVisible(origin);
   msOriginY_->setVisible(origin);
+  UpdateCadOptions();
 }
 
 // ---------------------------------------------------------------- pages

@@ -150,6 +150,9 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   std::vector<StoredControl> TaskControls();
   std::string TaskTemplatePath() const;
   void InstallTaskCommands();
+  // "Start !" of the CAD page, and the page's options by the CAD platform.
+  void BtnTransformCadNowClick();
+  void UpdateCadOptions();
   // The save dialog for a task; empty when cancelled.
   std::string ChooseTaskFileToSave();
   bool SaveTaskAs();

@@ -462,6 +462,14 @@ bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
 
 bool CadSession::SaveDrawing(const std::string& path, std::string* error, Drawing* drawing) {
   Drawing& d = drawing ? *drawing : Document();
+  // A drawing whose file is read-only was opened read-only: it is not saved over.
+  std::error_code code;
+  const auto permissions = std::filesystem::status(path, code).permissions();
+  if (!code && std::filesystem::exists(path, code) &&
+      (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+    if (error) *error = "the file is read-only";
+    return false;
+  }
   const DxfResult r = SaveDxf(path, d);
   if (!r.ok) {
     if (error) *error = r.message;

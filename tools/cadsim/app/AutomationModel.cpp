@@ -235,14 +235,14 @@ class SimModelSpace : public SimObject {
 
  protected:
   LinkResult Item(const VariantList& args) {
-    const auto main = c_.session.Document().MainEntities();
+    const auto& main = c_.session.Document().MainIndex();
     if (args.size() != 1 || !args[0].IsNumber()) return BadArgs();
     const qint64 index = args[0].ToInteger(-1);
     if (index < 0 || index >= static_cast<qint64>(main.size())) return Failed(QStringLiteral("Index out of range."));
     return LinkResult::Value(Reference(std::make_shared<SimEntity>(c_, c_.session.Document().entities[main[index]].handle)));
   }
   LinkResult DoGet(const QString& name, const VariantList& args) override {
-    if (Is(name, "Count")) return LinkResult::Value(static_cast<qint64>(c_.session.Document().MainEntities().size()));
+    if (Is(name, "Count")) return LinkResult::Value(static_cast<qint64>(c_.session.Document().MainIndex().size()));
     if (Is(name, "Item")) return Item(args);
     if (Is(name, "Name")) return LinkResult::Value(QStringLiteral("*Model_Space"));
     return NoMember();

@@ -9,7 +9,6 @@
 #include "common/ExchangeFolder.h"
 #include "drawing/PointsDump.h"
 #include "drawing/PointsDumpMacro.h"
-#include "common/ExchangeFolder.h"
 #include "support/TestFolders.h"
 
 namespace cadsim {

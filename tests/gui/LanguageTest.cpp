@@ -22,6 +22,7 @@
 #include "app/PointDatabaseCommands.h"
 #include "app/TDalveroFrm.h"
 #include "app/TPointListWindow.h"
+#include "app/WindowCommands.h"
 #include "common/ProgramPaths.h"
 #include "support/TestFolders.h"
 
@@ -127,7 +128,7 @@ TEST_F(LanguageTest, EnglishLeavesNoPolishTextOnTheMainWindow) {
   EXPECT_EQ(Find<QAbstractButton>("BtnCalculate")->text(), "Calculate");
   EXPECT_EQ(Find<QComboBox>("ComboBoxTransMet")->currentIndex(), 0);
 
-  Trigger("MenuItemPointsFromLines");
+  WindowCommands().Run(WindowCommand::PointsFromLines, program->Dialogs());  // a command without its function
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Information");
   EXPECT_EQ(boxes[0].text, "This function is not available yet.");

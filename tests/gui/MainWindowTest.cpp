@@ -23,6 +23,7 @@
 #include "app/FileChooser.h"
 #include "app/TDalveroFrm.h"
 #include "app/TValEdit.h"
+#include "app/WindowCommands.h"
 #include "common/Settings.h"
 #include "controlpoints/ZmGridModel.h"
 #include "support/TestFolders.h"
@@ -293,7 +294,8 @@ TEST_F(MainWindowTest, LettersInACoordinateGiveAMessageAndNoResult) {
 }
 
 TEST_F(MainWindowTest, ALaterFunctionSaysItIsNotAvailableAndAnExceptionIsShown) {
-  Trigger("MenuItemPointsFromLines");
+  // every menu item has its function now: a command without one
+  WindowCommands().Run(WindowCommand::PointsFromLines, program->Dialogs());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Ta funkcja nie jest jeszcze dostępna.");
 

@@ -5,6 +5,7 @@
 
 #include "app/CadLinkDialogs.h"
 #include "app/WindowCommands.h"
+#include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
@@ -41,6 +42,8 @@ static LinkParts& ProgramLinkParts(QWidget* window, UserDialogs& dialogs) {
     services.userDialogs = &dialogs;
     services.applicationTitle = title;
     p->link = std::make_unique<cadlink::CadLink>(services);
+    // Once per run, the first connection checks that VBA macros run.
+    p->link->Exchange().vbaCheckPending = true;
   }
   return *parts;
 }

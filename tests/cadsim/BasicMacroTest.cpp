@@ -6,6 +6,7 @@
 #include "BasicMacro.h"
 #include "CadSession.h"
 #include "MbeObjects.h"
+#include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
 #include "support/TestFolders.h"
 
@@ -113,7 +114,7 @@ TEST(BasicMacro, RunsTheLinksQueriesThroughTheMacroKeyin) {
   run("vba.bas", "Sub main\nMbeSendCommand \"VBA LOAD /x/Kadrix_1_2.mvba\"\n"
                  "MbeSendCommand \"VBA RUN ThisDrawing.VbaCheck\"\n"
                  "MbeSendCommand \"VBA UNLOAD /x/Kadrix_1_2.mvba\"\nEnd Sub\n");
-  EXPECT_EQ(ReadFile(velmora::GetTempDir() + "Kadrix_chk.tmp"), "1\n");
+  EXPECT_EQ(ReadFile(velmora::ExchangeFolder() + "Kadrix_chk.tmp"), "1\n");
 
   // a long key-in whose tail was written to a file: "head;@file"
   session.keyinList = true;

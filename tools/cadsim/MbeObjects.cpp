@@ -82,8 +82,11 @@ class MbeHost : public BasicHost {
       if (args.size() > 1) args[1] = BasicValue::Of(1.0);  // the view
       return BasicValue::Of(static_cast<double>(kSuccess));
     }
-    if (name == "MBESTARTDEFAULTCOMMAND" || name == "MBESENDRESET" || name == "MBESENDDATAPOINT" ||
-        name == "MBESETAPPVARIABLE") {
+    if (name == "MBESENDDATAPOINT") {
+      if (!args.empty() && args[0].kind == BasicValue::Kind::Point) s_.DataPoint(args[0].point);
+      return BasicValue::Of(static_cast<double>(kSuccess));
+    }
+    if (name == "MBESTARTDEFAULTCOMMAND" || name == "MBESENDRESET" || name == "MBESETAPPVARIABLE") {
       return BasicValue::Of(static_cast<double>(kSuccess));
     }
     return std::nullopt;

@@ -59,6 +59,8 @@ void TDalveroFrm::BtnTransformCadNowClick() {
   o.setGlobalOrigin = msSetGlobalOrigin_->isChecked();
   o.globalOriginX = static_cast<double>(msOriginX_->Value());
   o.globalOriginY = static_cast<double>(msOriginY_->Value());
+  o.globalOriginXText = msOriginX_->text().toStdString();
+  o.globalOriginYText = msOriginY_->text().toStdString();
 
   std::vector<cadtransform::DrawingListRow> rows;
   for (int i = 0; i < listDgn_->Count(); ++i) {

@@ -2,15 +2,21 @@
 
 #include <QFile>
 
-#include "common/SpecialFolders.h"
+#include "common/ExchangeFolder.h"
 
 namespace velmora::cadtransform {
+namespace {
 
-QString RunMarkerPath() { return QString::fromStdString(GetTempDir()) + QLatin1String(kRunMarkerFile); }
-QString AbortFlagPath() { return QString::fromStdString(GetTempDir()) + QLatin1String(kAbortFlagFile); }
+// Where the abort window looks: the CAD link's private exchange folder.
+QString InExchangeFolder(const char* name) { return QString::fromStdString(ExchangeFilePath(name)); }
+
+}  // namespace
+
+QString RunMarkerPath() { return InExchangeFolder(kRunMarkerFile); }
+QString AbortFlagPath() { return InExchangeFolder(kAbortFlagFile); }
 
 AbortTest AbortFlagTest() {
-  return [path = AbortFlagPath()] { return QFile::exists(path); };
+  return [path = AbortFlagPath()] { return !path.isEmpty() && QFile::exists(path); };
 }
 
 }  // namespace velmora::cadtransform

@@ -12,9 +12,9 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
   DrawingTransformReport report;
   switch (route) {
     case DrawingRoute::ActiveX: report = TransformByActiveX(context); break;
-    // The MicroStation macro and COM walks and the VBA request are not built:
-    // the drawing stays as it was and the report says so (started false).
-    case DrawingRoute::Basic:
+    case DrawingRoute::Basic: report = TransformByBasic(context); break;
+    // The MicroStation COM walk and the VBA request are not built: the
+    // drawing stays as it was and the report says so (started false).
     case DrawingRoute::Com:
     case DrawingRoute::Vba:
     case DrawingRoute::None: break;

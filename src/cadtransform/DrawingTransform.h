@@ -46,5 +46,7 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context);
 
 // The walk over model space through ActiveX (AutoCAD family).
 DrawingTransformReport TransformByActiveX(DrawingTransformContext& context);
+// The MicroStation BASIC analysis and transformation macros (before version 10).
+DrawingTransformReport TransformByBasic(DrawingTransformContext& context);
 
 }  // namespace velmora::cadtransform

@@ -10,6 +10,7 @@
 
 #include "DxfFile.h"
 #include "MbeObjects.h"
+#include "PointsDumpMacro.h"
 #include "common/Numbers.h"
 #include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
@@ -548,6 +549,7 @@ bool CadSession::RunLinkMacro(const std::string& name) {
     std::ofstream(folder + "Kadrix_chk.tmp") << "1\n";
     return true;
   }
+  if (macro == "DUMPELEMENTS") return RunDumpElementsMacro(*this, folder);
   if (macro == "GETDRAWINGBOUNDINGBOX") {
     const auto box = Document().AllExtents();
     {

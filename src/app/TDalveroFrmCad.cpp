@@ -50,6 +50,7 @@ void TDalveroFrm::BtnTransformCadNowClick() {
   cadtransform::CadPageRequest request;
   request.fileList = radioMultipleDgn_->isChecked();
   request.backupCopies = MakeBackupCopies();
+  request.windowHandle = static_cast<qint64>(winId());
   DrawingTransformOptions& o = request.options;
   o.noRotateUnrotatedText = Checked(this, "CheckBoxNoRotateUnrotatedText");
   o.noRotateUnrotatedSymbol = Checked(this, "CheckBoxNoRotateUnrotatedSymbol");

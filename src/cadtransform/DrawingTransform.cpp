@@ -13,10 +13,10 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
   switch (route) {
     case DrawingRoute::ActiveX: report = TransformByActiveX(context); break;
     case DrawingRoute::Basic: report = TransformByBasic(context); break;
-    // The MicroStation COM walk and the VBA request are not built: the
-    // drawing stays as it was and the report says so (started false).
+    case DrawingRoute::Vba: report = TransformByVba(context); break;
+    // The MicroStation COM walk is not built: the drawing stays as it was
+    // and the report says so (started false).
     case DrawingRoute::Com:
-    case DrawingRoute::Vba:
     case DrawingRoute::None: break;
   }
   report.route = route;

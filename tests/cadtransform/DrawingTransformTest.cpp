@@ -6,7 +6,10 @@
 
 #include "ProjTransform.h"
 #include "SimulatorFixture.h"
+#include <QFile>
+
 #include "cadtransform/DrawingTransform.h"
+#include "common/ExchangeFolder.h"
 #include "files/DxfFile.h"
 #include "support/TestFolders.h"
 
@@ -253,6 +256,20 @@ TEST_F(ActiveXRoute, RastersMoveAsBodiesUnlessTheOptionLeavesThem) {
       ExpectAt(corner(after, u, v), corner(image, u, v));
     }
   }
+}
+
+TEST_F(ActiveXRoute, TheVbaRouteWritesItsRequestAndRemovesIt) {
+  Open(SurveyDrawing(), (MakeScratchFolder("vba") / "plan.dxf").string());
+  DrawingTransformOptions options;
+  options.processImages = false;
+  options.noScaleSymbol = false;
+  DrawingTransformContext context{Link(), automation_, proj_, options, {}, 4242};
+  EXPECT_EQ(cadtransform::VbaTransformRequest(context),
+            "Transform\n4242\n" + cadtransform::AbortFlagPath().toStdString() + "\n1\n0\n1\n1\n0\n");
+  const DrawingTransformReport report = cadtransform::TransformByVba(context);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(ExchangeFilePath("Kadrix_in.tmp"))));
+  EXPECT_FALSE(report.started);  // the simulator does not play this macro
+  EXPECT_EQ(session_.Document().entities[0].points[0].x, 7424000);
 }
 
 TEST_F(ActiveXRoute, OtherPlatformsAndNoDrawingChangeNothing) {

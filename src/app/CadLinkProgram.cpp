@@ -27,7 +27,7 @@ struct LinkParts {
 
 }  // namespace
 
-cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
+static LinkParts& ProgramLinkParts(QWidget* window, UserDialogs& dialogs) {
   static std::unique_ptr<LinkParts> parts;
   if (!parts) {
     parts = std::make_unique<LinkParts>();
@@ -48,7 +48,15 @@ cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
     // Once per run, the first connection checks that VBA macros run.
     p->link->Exchange().vbaCheckPending = true;
   }
-  return *parts->link;
+  return *parts;
+}
+
+cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
+  return *ProgramLinkParts(window, dialogs).link;
+}
+
+cadlink::Automation& ProgramCadAutomation(QWidget* window, UserDialogs& dialogs) {
+  return ProgramLinkParts(window, dialogs).automation;
 }
 
 void InstallCadLinkCommands(WindowCommands& commands, QWidget* window, UserDialogs& dialogs) {

@@ -115,6 +115,7 @@ void CadLink::EnsureCadLink() {
 
 bool CadLink::InitCadLink() {
   Log("Inicjalizacja Kadrix");
+  picking_->ForgetLispRoutines();
   LoadSettings();
   picking_->ForgetLispRoutines();
   exchange_->vbaProjectPath.clear();
@@ -555,6 +556,7 @@ int CadLink::AttachAutomationObjects() {
       if (name != lastDrawingName) {
         lastDrawingName = name;
         r = kAttachOtherDrawing;
+        picking_->ForgetLispRoutines();
       }
       // Another drawing has none of the LISP routines sent to the last one.
       if (r == kAttachOtherDrawing) picking_->ForgetLispRoutines();

@@ -10,6 +10,7 @@
 
 #include "DxfFile.h"
 #include "MbeObjects.h"
+#include "PointsDumpMacro.h"
 #include "common/Numbers.h"
 #include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
@@ -377,20 +378,59 @@ void CadSession::RunLine(const std::string& line) {
     if (!error.empty()) Write(error + "\n");
     return;
   }
-  // "PAN VIEW 1;xy=x,y,z" centres the view on the point; fence placing is left to the macro.
+  // "PAN VIEW 1;xy=x,y,z" centres the view on the point (without a point the
+  // next data point does); "WINDOW AREA EXTENDED;xy=..;xy=..;reset" shows the
+  // window of the two points; fence placing is left to the macro.
   if (upper.rfind("PAN VIEW", 0) == 0) {
     const std::size_t xy = upper.find("XY=");
+    windowAreaPoints_ = -1;
+    panPending_ = true;
     if (xy != std::string::npos) {
-      if (const auto p = PointArg(MakeStr(rest.substr(xy + 3)))) {
-        view_.centreX = p->x;
-        view_.centreY = p->y;
-        Changed();
-      }
+      if (const auto p = PointArg(MakeStr(rest.substr(xy + 3)))) DataPoint(*p);
+      panPending_ = false;
     }
     return;
   }
-  if (upper == "NULL" || upper.rfind("PLACE FENCE", 0) == 0) return;
+  if (upper.rfind("WINDOW AREA", 0) == 0) {
+    windowAreaPoints_ = 0;
+    return;
+  }
+  if (upper.rfind("XY=", 0) == 0) {
+    if (const auto p = PointArg(MakeStr(rest.substr(3)))) DataPoint(*p);
+    return;
+  }
+  if (upper == "RESET") {
+    panPending_ = false;
+    windowAreaPoints_ = -1;
+    return;
+  }
+  if (upper == "NULL" || upper == "NOCOMMAND" || upper.rfind("PLACE FENCE", 0) == 0) return;
   RunCommand(Words(line));
+}
+
+void CadSession::DataPoint(const Point3& p) {
+  if (windowAreaPoints_ == 0) {
+    windowCorner_ = p;
+    windowAreaPoints_ = 1;
+    return;
+  }
+  if (windowAreaPoints_ == 1) {
+    // The window's height fits the view, as AutoCAD's ZoomWindow does.
+    constexpr double kHeightPerWidth = 0.75;
+    constexpr double kSmallest = 1e-6;
+    view_.centreX = (windowCorner_.x + p.x) / 2;
+    view_.centreY = (windowCorner_.y + p.y) / 2;
+    view_.height = std::max({std::abs(p.y - windowCorner_.y),
+                             std::abs(p.x - windowCorner_.x) * kHeightPerWidth, kSmallest});
+    windowAreaPoints_ = -1;
+    Changed();
+    return;
+  }
+  if (!panPending_) return;
+  panPending_ = false;
+  view_.centreX = p.x;
+  view_.centreY = p.y;
+  Changed();
 }
 
 std::string CadSession::RunMacroFile(const std::string& path) {
@@ -422,6 +462,14 @@ bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
 
 bool CadSession::SaveDrawing(const std::string& path, std::string* error, Drawing* drawing) {
   Drawing& d = drawing ? *drawing : Document();
+  // A drawing whose file is read-only was opened read-only: it is not saved over.
+  std::error_code code;
+  const auto permissions = std::filesystem::status(path, code).permissions();
+  if (!code && std::filesystem::exists(path, code) &&
+      (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+    if (error) *error = "the file is read-only";
+    return false;
+  }
   const DxfResult r = SaveDxf(path, d);
   if (!r.ok) {
     if (error) *error = r.message;
@@ -501,6 +549,7 @@ bool CadSession::RunLinkMacro(const std::string& name) {
     std::ofstream(folder + "Kadrix_chk.tmp") << "1\n";
     return true;
   }
+  if (macro == "DUMPELEMENTS") return RunDumpElementsMacro(*this, folder);
   if (macro == "GETDRAWINGBOUNDINGBOX") {
     const auto box = Document().AllExtents();
     {

@@ -6,7 +6,7 @@
 
 #include "MbeObjects.h"
 #include "PointsDumpMacro.h"
-#include "common/SpecialFolders.h"
+#include "common/ExchangeFolder.h"
 #include "drawing/PointsDump.h"
 #include "drawing/PointsDumpMacro.h"
 #include "support/TestFolders.h"
@@ -33,7 +33,7 @@ TEST(PointsDumpMacro, WritesTheDumpOfTheRequestedKindAndScope) {
   d.Add(label);
   d.Add(Line("A", {{30, 40, 0.5, 0}, {31, 41, 0, 0}}));
 
-  const std::string folder = velmora::GetTempDir();
+  const std::string folder = velmora::ExchangeFolder();
   const std::string dump = (velmora::test::MakeScratchFolder("points") / "dump.tmp").string();
   const auto run = [&](int kind, int scope) {
     velmora::test::WriteFile(folder + "Kadrix_in.tmp",

@@ -12,6 +12,7 @@
 #include "cadlink/Platforms.h"
 #include "common/AnswerFile.h"
 #include "common/ExchangeFolder.h"
+#include "common/ProgramPaths.h"
 #include "common/WaitForFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFolders.h"

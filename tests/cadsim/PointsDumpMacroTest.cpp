@@ -9,6 +9,7 @@
 #include "common/ExchangeFolder.h"
 #include "drawing/PointsDump.h"
 #include "drawing/PointsDumpMacro.h"
+#include "common/ExchangeFolder.h"
 #include "support/TestFolders.h"
 
 namespace cadsim {

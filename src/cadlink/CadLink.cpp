@@ -18,7 +18,7 @@
 #include "cadlink/Platforms.h"
 #include "cadlink/ServerRegistration.h"
 #include "cadlink/SupportFiles.h"
-#include "common/TempFiles.h"
+#include "common/ExchangeFolder.h"
 #include "common/Log.h"
 #include "common/Messages.h"
 
@@ -810,7 +810,9 @@ void CadLink::RegisterThroughServer() {
   if (!window || text.isEmpty()) return;
   const int before = ServerCount();
   if (before < 0) return;  // no link server runs
-  const QString lsp = QString::fromStdString(MakeTempFileName()) + ".lsp";
+  const std::string base = MakeExchangeFileName();
+  if (base.empty()) return;
+  const QString lsp = QString::fromStdString(base) + ".lsp";
   QFile file(lsp);
   if (!file.open(QIODevice::WriteOnly)) return;
   file.write(text.toUtf8());

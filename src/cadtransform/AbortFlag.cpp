@@ -5,15 +5,11 @@
 #include "common/ExchangeFolder.h"
 
 namespace velmora::cadtransform {
-namespace {
 
-// Where the abort window looks: the CAD link's private exchange folder.
-QString InExchangeFolder(const char* name) { return QString::fromStdString(ExchangeFilePath(name)); }
-
-}  // namespace
-
-QString RunMarkerPath() { return InExchangeFolder(kRunMarkerFile); }
-QString AbortFlagPath() { return InExchangeFolder(kAbortFlagFile); }
+// In the link's exchange folder, where the abort window looks for them (empty
+// when that folder may not be used).
+QString RunMarkerPath() { return QString::fromStdString(ExchangeFilePath(kRunMarkerFile)); }
+QString AbortFlagPath() { return QString::fromStdString(ExchangeFilePath(kAbortFlagFile)); }
 
 AbortTest AbortFlagTest() {
   return [path = AbortFlagPath()] { return !path.isEmpty() && QFile::exists(path); };

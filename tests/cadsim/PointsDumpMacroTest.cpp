@@ -6,7 +6,7 @@
 
 #include "MbeObjects.h"
 #include "PointsDumpMacro.h"
-#include "common/SpecialFolders.h"
+#include "common/ExchangeFolder.h"
 #include "drawing/PointsDump.h"
 #include "drawing/PointsDumpMacro.h"
 #include "common/ExchangeFolder.h"

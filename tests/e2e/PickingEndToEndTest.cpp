@@ -312,7 +312,7 @@ TEST_F(PickingEndToEnd, LispRoutesPickPointsRectanglesAndElements) {
   }
 }
 
-TEST_F(PickingEndToEnd, LispZoomTypedOverDdeAndThroughTheWindowOfIntelliCad) {
+TEST_F(PickingEndToEnd, ZoomAndExtentsOverDdeAndThroughTheWindowOfIntelliCad) {
   for (const auto& [code, socket, kind] :
        {std::tuple{12, QStringLiteral("AutoCAD.R24.DDE"), SocketKind::Dde},
         std::tuple{21, QStringLiteral("ICAD.Application"), SocketKind::Ole}}) {
@@ -322,6 +322,18 @@ TEST_F(PickingEndToEnd, LispZoomTypedOverDdeAndThroughTheWindowOfIntelliCad) {
     ASSERT_TRUE(sim.Serves(kind, socket));
     automation_.DisconnectAll();
     CadPicking& picking = Link(code, kind == SocketKind::Ole).Picking();
+    if (kind == SocketKind::Dde) {
+      // The extents from the link-side VBA macro's bounding box; the sample point in their middle.
+      link_->Exchange().vbaProjectPath = QStringLiteral("/opt/Kadrix/Kadrix_1_2.dvb");
+      link_->settings.useVbaMacro = true;
+      const DrawingExtents extents = picking.GetDrawingExtents();
+      EXPECT_TRUE(extents.ok);
+      EXPECT_GT(extents.xMin, 7000000);
+      EXPECT_LT(extents.yMax, 6000000);
+      const DrawingSamplePoint sample = picking.GetDrawingSamplePoint();
+      EXPECT_TRUE(sample.ok);
+      EXPECT_DOUBLE_EQ(sample.x, (extents.xMin + extents.xMax) / 2);
+    }
     EXPECT_EQ(picking.ZoomToPoint({}, 7500123.5, 5600456.25, 0), 1);
     QThread::msleep(300);  // typed commands run after the execute returns
     const QString progId = code == 12 ? QStringLiteral("AutoCAD.Application") : socket;

@@ -115,7 +115,6 @@ void CadLink::EnsureCadLink() {
 
 bool CadLink::InitCadLink() {
   Log("Inicjalizacja Kadrix");
-  picking_->ForgetLispRoutines();
   LoadSettings();
   picking_->ForgetLispRoutines();
   exchange_->vbaProjectPath.clear();
@@ -556,10 +555,10 @@ int CadLink::AttachAutomationObjects() {
       if (name != lastDrawingName) {
         lastDrawingName = name;
         r = kAttachOtherDrawing;
+        // Another drawing has none of the LISP routines sent to the last one
+        // (a reconnection to the same drawing keeps them).
         picking_->ForgetLispRoutines();
       }
-      // Another drawing has none of the LISP routines sent to the last one.
-      if (r == kAttachOtherDrawing) picking_->ForgetLispRoutines();
       return r;
     }
     case kMicroStation8:

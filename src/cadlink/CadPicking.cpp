@@ -1,8 +1,5 @@
 #include "cadlink/CadPicking.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include "cadlink/CadExchange.h"
 #include "cadlink/PickingFiles.h"
 #include "cadlink/PickingSupport.h"
@@ -36,15 +33,7 @@ bool CadPicking::OverOle() const {
          code == kTurboCad || code == kDesignCad || code == kCorelDraw;
 }
 
-void CadPicking::Pause(int ms) {
-  if (link_.Services().wait) {
-    link_.Services().wait(ms);
-    return;
-  }
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+void CadPicking::Pause(int ms) { link_.Wait(ms); }
 
 bool CadPicking::WaitForAnswer(const QString& path, const QString& infoText, int seconds,
                                const QString& timeOutText) {
@@ -233,7 +222,9 @@ DrawingExtents CadPicking::GetDrawingExtents() {
     extents = {xMin <= xMax && yMin <= yMax, xMin, yMin, xMax, yMax};
   };
   if (IsMicroStation(code)) {
-    const QString coordinates = PickAnswerPath() + QStringLiteral(".tmp");
+    const QString base = PickAnswerPath();
+    if (base.isEmpty()) return extents;
+    const QString coordinates = base + QStringLiteral(".tmp");
     RemoveFile(coordinates);
     // The macro's last six lines reserve its tail, so the exchange waits
     // for the macro's own end and not only for the key-in to be queued.

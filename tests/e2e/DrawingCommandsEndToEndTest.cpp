@@ -72,7 +72,13 @@ TEST_F(DrawingCommandsEndToEnd, AClickInTheDrawingFillsTheTableAndTheDrawingName
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(MakeScratchFolder("run").string()));
   ASSERT_TRUE(cadlink::EnsureSocketFolder().isEmpty());
   const fs::path dxf = WriteFile(folder / "zone7.dxf", Zone7Drawing());
-  const fs::path script = WriteFile(folder / "clicks.txt", "point 7500001.25 5762900.75\n");
+  // A click, Escape, then the two corners of a rectangle dragged from the
+  // upper right to the lower left around the clicked point.
+  const fs::path script = WriteFile(folder / "clicks.txt",
+                                    "point 7500001.25 5762900.75\n"
+                                    "cancel\n"
+                                    "point 7500002 5762901\n"
+                                    "point 7500001 5762900\n");
   ASSERT_TRUE(StartSimulator(dxf, script));
 
   Start(CopyOfShippedCatalogue());
@@ -86,6 +92,19 @@ TEST_F(DrawingCommandsEndToEnd, AClickInTheDrawingFillsTheTableAndTheDrawingName
   ZmGridModel& table = program->Link().Table();
   EXPECT_EQ(table.Cell(kColXp, 1), "5762900.750");
   EXPECT_EQ(table.Cell(kColYp, 1), "7500001.250");
+
+  Click("BtnPickPoint");  // Escape in the CAD program
+  EXPECT_EQ(table.Cell(kColXp, 1), "5762900.750");
+  EXPECT_EQ(table.Cell(kColYp, 1), "7500001.250");
+
+  table.AppendRow();
+  table.SetCell(kColXp, 2, "5762903.000");
+  table.SetCell(kColYp, 2, "7500001.500");
+  Click("BtnMoreOptions");
+  Trigger("MenuItemMarkByRectangle");
+  Find<QWidget>("PopupMenuCalGrd")->hide();
+  EXPECT_TRUE(table.IsMarked(1));
+  EXPECT_FALSE(table.IsMarked(2));
 
   Mode("RadioButtonTtProj");
   Choose("ComboBoxProj1", "1992");

@@ -105,6 +105,8 @@ class CadLink {
   CadPicking& Picking() { return *picking_; }
 
   DdeClient* Dde() const { return dde_.get(); }
+  // What the link reaches the CAD program and the user through.
+  const CadLinkServices& Services() const { return services_; }
   // Every log line of the link since the start, also written to the program's log.
   const QStringList& LogLines() const { return log_; }
 

@@ -70,7 +70,13 @@ def main():
                 link = None
                 time.sleep(0.05)
         print("FreeCAD serving after %.2f s" % (time.monotonic() - start))
-        doc = link.request(op="get", obj="app", name="ActiveDocument")["ref"]
+        doc = None
+        while doc is None:  # FreeCAD serves once its window is up, then loads the drawing
+            try:
+                doc = link.request(op="get", obj="app", name="ActiveDocument")["ref"]
+            except RuntimeError:
+                time.sleep(0.05)
+        print("Drawing open after %.2f s" % (time.monotonic() - start))
         listing, updating = [], []
         for _ in range(3):
             t = time.monotonic()

@@ -15,6 +15,11 @@ foreach(program velmora velmora-cli)
   endif()
 endforeach()
 
+# The link's abort window is found beside the program.
+if(TARGET velmora-cancel-window)
+  install(TARGETS velmora-cancel-window RUNTIME DESTINATION ${velmora_home})
+endif()
+
 # The point-database access library lies beside the program, where it is looked for.
 if(TARGET vistrelpnt)
   install(TARGETS vistrelpnt LIBRARY DESTINATION ${velmora_home})

@@ -5,6 +5,7 @@
 
 #include "app/CadLinkDialogs.h"
 #include "app/WindowCommands.h"
+#include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
@@ -24,7 +25,7 @@ struct LinkParts {
 
 }  // namespace
 
-cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
+static LinkParts& ProgramLinkParts(QWidget* window, UserDialogs& dialogs) {
   static std::unique_ptr<LinkParts> parts;
   if (!parts) {
     parts = std::make_unique<LinkParts>();
@@ -41,8 +42,18 @@ cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
     services.userDialogs = &dialogs;
     services.applicationTitle = title;
     p->link = std::make_unique<cadlink::CadLink>(services);
+    // Once per run, the first connection checks that VBA macros run.
+    p->link->Exchange().vbaCheckPending = true;
   }
-  return *parts->link;
+  return *parts;
+}
+
+cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs) {
+  return *ProgramLinkParts(window, dialogs).link;
+}
+
+cadlink::Automation& ProgramCadAutomation(QWidget* window, UserDialogs& dialogs) {
+  return ProgramLinkParts(window, dialogs).automation;
 }
 
 void InstallCadLinkCommands(WindowCommands& commands, QWidget* window, UserDialogs& dialogs) {

@@ -11,12 +11,15 @@ class UserDialogs;
 class WindowCommands;
 
 namespace cadlink {
+class Automation;
 class CadLink;
 }
 
 // The program-wide link (made on first use with `window` as the parent of its
 // windows).
 cadlink::CadLink& ProgramCadLink(QWidget* window, UserDialogs& dialogs);
+// The automation the program-wide link reaches CAD programs through.
+cadlink::Automation& ProgramCadAutomation(QWidget* window, UserDialogs& dialogs);
 
 // Installs "&Ustawienia CAD..." and reads the CAD switches of the command line
 // (called once while the main window is created).

@@ -24,6 +24,8 @@
 #include "app/CadLinkProgram.h"
 #include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
+#include "app/DrawingPicker.h"
+#include "app/PickingCommands.h"
 #include "app/PointDatabaseCommands.h"
 #include "app/LanguageChoice.h"
 #include "app/TAboutBox.h"
@@ -133,10 +135,17 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
     RunFileList(*listTxt_, link_, setUp, this);
     return false;
   });
+  commands_.Set(WindowCommand::TransformCadNow, [this] { return BtnTransformCadNowClick(), false; });
   commands_.Set(WindowCommand::ManageSystems, [this] {
     return ShowSystemsDialog(link_.GetWorkspace().SystemCatalogue(), dialogs_, this);
   });
   commands_.Set(WindowCommand::RecognizeSystem, [this] { return RecognizeSystem(), false; });
+  BuildRecognizeMenu();
+  picking_ = new PickingCommands(
+      this, this, link_.Table(), CalculatorEdits{xp_, yp_, xw_, yw_},
+      [this]() -> DrawingPicker& { return Picker(); },
+      [this] { return pointDb_->Link(); });
+  picking_->Install(commands_);
   InstallCadLinkCommands(commands_, this, dialogs_);
   commands_.Set(WindowCommand::TransformClipboard,
                 [this] { return TransformClipboard(link_, dialogs_, CurrentSettings()), false; });
@@ -286,6 +295,7 @@ void TDalveroFrm::ControlsUpdate() {
   const bool origin = msSetGlobalOrigin_->isChecked();
   msOriginX_->setVisible(origin);
   msOriginY_->setVisible(origin);
+  UpdateCadOptions();
 }
 
 // ---------------------------------------------------------------- pages
@@ -460,30 +470,6 @@ void TDalveroFrm::DropFiles(const QStringList& paths) {
       listTxt_->AddFile(path);
   }
   ControlsUpdate();
-}
-
-void TDalveroFrm::RecognizeSystem() {
-  if (listTxt_->Count() == 0) {
-    // The sample would come from the drawing: the CAD link says it cannot.
-    dialogs_.ShowInformation(TranslateMessage(kNotAvailableKey));
-    return;
-  }
-  const std::string first = listTxt_->Paths().front().toStdString();
-  const SystemRecognition found =
-      RecognizeSystemFromFile(link_.GetWorkspace().SystemCatalogue(), first);
-  switch (found.outcome) {
-    case RecognitionOutcome::NoSample:
-      return;  // nothing to go by, nothing to say
-    case RecognitionOutcome::NotRecognised:
-      dialogs_.ShowWarning(kNotRecognisedText);
-      return;
-    case RecognitionOutcome::NotListed:
-      proj1_->setCurrentIndex(-1);
-      return;
-    case RecognitionOutcome::Recognised:
-      proj1_->setCurrentIndex(Index(proj1_, found.systemName));
-      return;
-  }
 }
 
 void TDalveroFrm::dragEnterEvent(QDragEnterEvent* event) {

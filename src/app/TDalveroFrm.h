@@ -28,7 +28,10 @@ class QWidget;
 namespace velmora {
 
 class TZmGrid;
+class DrawingPicker;
+class PickingCommands;
 struct StoredControl;
+struct SystemRecognition;
 class PointDatabaseCommands;
 class TResidualPlotFrm;
 class TFileListView;
@@ -75,9 +78,14 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   // Offers each path to the list of the active page (pages 1 and 2 only).
   void DropFiles(const QStringList& paths);
 
-  // "Rozpoznaj układ": the source system from the first listed text or DXF
-  // file (the drawing is not offered while there is no CAD link).
+  // "Rozpoznaj układ": with files listed and a CAD program connected, a menu
+  // under the button offers both samples; otherwise the first listed text or
+  // DXF file, or the drawing when no file is listed.
   void RecognizeSystem();
+  // The sample from the first listed file.
+  void RecognizeFromFiles();
+  // The sample from the drawing open in the CAD program.
+  void RecognizeFromDrawing();
 
   // "Przelicz".
   void Calculate();
@@ -104,6 +112,10 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   void SetFileChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
   WorkspaceLink& Link() { return link_; }
   PointDatabaseCommands& PointDatabase() { return *pointDb_; }
+  // Where the drawing commands take points from (tests put their own in place).
+  void SetDrawingPicker(std::unique_ptr<DrawingPicker> picker);
+  DrawingPicker& Picker();
+  PickingCommands& Picking() { return *picking_; }
 
   void LeaveTopmostBand() override;
   void RestoreTopmostBand() override;
@@ -138,18 +150,25 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   std::vector<StoredControl> TaskControls();
   std::string TaskTemplatePath() const;
   void InstallTaskCommands();
+  // "Start !" of the CAD page, and the page's options by the CAD platform.
+  void BtnTransformCadNowClick();
+  void UpdateCadOptions();
   // The save dialog for a task; empty when cancelled.
   std::string ChooseTaskFileToSave();
   bool SaveTaskAs();
   void ShowResidualPlot();
   void ImportCsv();
   void ExportCsv();
+  void BuildRecognizeMenu();
+  void SelectRecognisedSystem(const SystemRecognition& found);
 
   WorkspaceLink& link_;
   UserDialogs& dialogs_;
   WindowCommands commands_;
   std::unique_ptr<FileChooser> chooser_ = std::make_unique<QtFileChooser>();
   PointDatabaseCommands* pointDb_ = nullptr;  // a child of the window
+  std::unique_ptr<DrawingPicker> picker_;     // made on first use
+  PickingCommands* picking_ = nullptr;        // a child of the window
 
   QTabWidget* pages_ = nullptr;
   // Page 0.
@@ -159,6 +178,8 @@ class TDalveroFrm : public QMainWindow, public TopmostWindow {
   QWidget* panelCp_ = nullptr;
   QComboBox* proj1_ = nullptr;
   QComboBox* proj2_ = nullptr;
+  QPushButton* recognize_ = nullptr;
+  QMenu* recognizeMenu_ = nullptr;
   QCheckBox* globCor_ = nullptr;
   QComboBox* transMet_ = nullptr;
   QCheckBox* hausbrandt_ = nullptr;

@@ -87,6 +87,7 @@ QWidget* TDalveroFrm::BuildSetupPage() {
     proj2_->addItem(name);
   }
   auto* recognize = Named(new QPushButton(Text("Rozpoznaj układ"), panelProj_), "BtnRecognize");
+  recognize_ = recognize;
   recognize->setToolTip(Text("Rozpoznaj układ współrzędnych"));
   globCor_ = Named(new QCheckBox(Text("Korekty globalne"), panelProj_), "CheckBoxGlobCor");
   globCor_->setEnabled(false);
@@ -292,8 +293,10 @@ QWidget* TDalveroFrm::BuildCalculatorPage() {
   grid->addLayout(buttons, 3, 0, 1, 4);
   grid->setRowStretch(4, 1);
   connect(calculate, &QPushButton::clicked, this, [this] { Calculate(); });
-  connect(pick, &QToolButton::clicked, this, [this] { RunCommand(WindowCommand::PickPoint); });
-  connect(zoom, &QToolButton::clicked, this, [this] { RunCommand(WindowCommand::ZoomToPoint); });
+  connect(pick, &QToolButton::clicked, this,
+          [this] { RunCommand(WindowCommand::CalculatorPickPoint); });
+  connect(zoom, &QToolButton::clicked, this,
+          [this] { RunCommand(WindowCommand::CalculatorZoomToPoint); });
   return page;
 }
 

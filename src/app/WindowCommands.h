@@ -16,6 +16,7 @@ enum class WindowCommand {
   RecognizeSystem, ManageSystems, TransformClipboard, CadSettings, CheckForUpdates,
   PickPoint, PickDatabasePoint, ZoomToPoint, FindNearestPoint, ComputeParameters,
   MarkByRectangle, AttachPointDatabase, ShowPointDatabase, PointsFromLines,
+  CalculatorPickPoint, CalculatorZoomToPoint,
   ImportCsv, ExportCsv,
   TransformCadNow, TransformFilesNow,
 };

@@ -12,16 +12,30 @@
 // without a message.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "cadlink/Variant.h"
 
 namespace velmora::cadlink {
 
+class Automation;
 class CadLink;
 
 inline constexpr int kDone = 1;
 inline constexpr int kFailed = 0;
 inline constexpr int kNotPossible = -100;
+
+// How long the exchange waits for the CAD program (named limits; tests shorten them).
+struct ExchangeTimes {
+  int macroSeconds = 12;         // a BASIC macro's completion marker, the macro queue
+  int vbaRequestSeconds = 10;    // Kadrix_end.tmp of a VBA request
+  int vbaCheckSeconds = 5;       // Kadrix_chk.tmp of the VBA check (silent)
+  // A command awaited through CMDACTIVE: at most this long in all (a command
+  // may wait for the user's selection), and at most unreadableStateMs while
+  // CMDACTIVE cannot be read after it could (the CAD program went away).
+  int commandActiveMs = 300000;
+  int unreadableStateMs = 10000;
+};
 
 class CadExchange {
  public:
@@ -31,6 +45,7 @@ class CadExchange {
   QString vbaProjectPath;
   // Set once per program run by the main window; the first check clears it.
   bool vbaCheckPending = false;
+  ExchangeTimes times;
 
   int SendCadCommand(const QString& text, bool wait);
   int RunLisp(const QString& expression);
@@ -39,7 +54,8 @@ class CadExchange {
   int WaitForMacroQueue();
   int RunVbaMacro(const QString& macroName);
   // The request exchange over Kadrix_in/out/end.tmp; `reply` (when given and
-  // the request has one) receives the lines of Kadrix_out.tmp.
+  // the request has one) receives the lines of Kadrix_out.tmp. An empty
+  // `requestName` writes no request file (a macro that needs no parameters).
   bool VbaRequest(const QString& requestName, const QStringList& parameters,
                   const QString& macroName, QStringList* reply = nullptr);
   QString GetActiveDrawingName();
@@ -54,7 +70,23 @@ class CadExchange {
   int SetCadVariable(const QString& name, const Variant& value);
   int ResetCadCommand(bool startDefault);
 
+  // MicroStation without the V8 object model: the version query macro's first
+  // line (empty when it gave no answer).
+  QString MicroStationVersionText();
+
  private:
+  int SendKeyin(const QString& text, bool wait);
+  int SendLongKeyin(const QString& text, bool wait);
+  int SendAutoCadCommand(const QString& text, bool wait);
+  bool SendThroughAutomation(const QString& text);
+  std::optional<qint64> ReadCommandActive();
+  int SendMacroKeyin(const QString& path, bool wait);
+  int RunAutoCadVba(const QString& macroName);
+  // Runs a BASIC query macro that writes its answer to a file; the lines.
+  std::optional<QStringList> RunQueryMacro(QStringList (*macro)(const QString& file));
+  bool Ole() const;
+  Automation& Auto() const;
+
   CadLink& link_;
 };
 

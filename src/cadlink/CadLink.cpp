@@ -118,7 +118,10 @@ void CadLink::EnsureCadLink() {
 
 bool CadLink::InitCadLink() {
   Log("Inicjalizacja Kadrix");
+  picking_->ForgetLispRoutines();
   LoadSettings();
+  picking_->ForgetLispRoutines();
+  exchange_->vbaProjectPath.clear();
   if (platform == kNoPlatform) {
     if (settings.autoDetectPlatform) {
       Log("Rozpoczynam wykrywanie CADa");
@@ -155,6 +158,7 @@ bool CadLink::InitCadLink() {
       } else {
         OpenCadConnection();
       }
+      if (connectionOpen) exchange_->ChooseVbaProject();
       if (!linkAlive && settings.useAutoSettings && cadName != u"Bricscad" &&
           cadName != u"ZwCAD+") {
         // The other technology, once.
@@ -167,6 +171,8 @@ bool CadLink::InitCadLink() {
         const double major = GetOr(app, "Version").ToString().left(4).toDouble(&isNumber);
         if (isNumber && major >= kBricscad17) versionCode = kBricscad17Version;
       }
+      if (linkAlive && settings.useVbaMacro && exchange_->vbaCheckPending)
+        exchange_->RunVbaCheck();
       break;
     case kIntelliCad:
       cancelPrefix = QStringLiteral("^C^C");
@@ -174,6 +180,7 @@ bool CadLink::InitCadLink() {
         IdentifyIntelliCad();
         libraryPoints = ProbeLibraryPoints();
       }
+      exchange_->ChooseVbaProject();
       break;
     case kAutoCadR14:
       cancelPrefix = QStringLiteral("(command)\r");
@@ -206,6 +213,7 @@ bool CadLink::InitCadLink() {
       }
       OpenCadConnection();
       if (platform == kMicroStation8 && linkAlive) GetCadVersion();
+      if (platform == kMicroStation8) exchange_->ChooseVbaProject();
       break;
     }
     default:
@@ -551,7 +559,10 @@ int CadLink::AttachAutomationObjects() {
       if (name != lastDrawingName) {
         lastDrawingName = name;
         r = kAttachOtherDrawing;
+        picking_->ForgetLispRoutines();
       }
+      // Another drawing has none of the LISP routines sent to the last one.
+      if (r == kAttachOtherDrawing) picking_->ForgetLispRoutines();
       return r;
     }
     case kMicroStation8:

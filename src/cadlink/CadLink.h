@@ -107,11 +107,14 @@ class CadLink {
   DdeClient* Dde() const { return dde_.get(); }
   // What the link reaches the CAD program and the user through.
   const CadLinkServices& Services() const { return services_; }
+  // Lets the CAD program work for `ms` milliseconds (events are processed).
+  void Wait(int ms);
+  // A line of the link's log.
+  void Log(const QString& line);
   // Every log line of the link since the start, also written to the program's log.
   const QStringList& LogLines() const { return log_; }
 
  private:
-  void Log(const QString& line);
   void LoadSettings();
   Variant TryActive(const QString& progId);
   Variant TryCreate(const QString& progId);
@@ -130,7 +133,6 @@ class CadLink {
   void RegisterAutoCadOnDde();
   int ServerCount();
   bool TakeServerItem(int index);
-  void Wait(int ms);
   std::optional<DesktopWindow> FindTitle(const QString& text, bool startsWith);
 
   CadLinkServices services_;

@@ -8,10 +8,17 @@
 // Y = easting = the CAD program's x, Z = height. Results: > 0 success,
 // 0 cancelled or failed, kNotPossible (-100) not possible on the platform.
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+#include "cadlink/Variant.h"
 
 namespace velmora::cadlink {
 
+class Automation;
 class CadLink;
+struct CadCorners;
 
 struct PickedPoint {
   int result = 0;
@@ -42,9 +49,19 @@ struct DrawingSamplePoint {
   double x = 0, y = 0;
 };
 
+// How long a pick waits for its answer file before the wait dialog offers to
+// give up (named limits; tests shorten them).
+struct PickingTimes {
+  int pickSeconds = 15;   // a point, rectangle or element by LISP, a MicroStation point
+  int macroSeconds = 20;  // the MicroStation fence and element macros
+  int vbaSeconds = 10;    // the VBA bounding box
+};
+
 class CadPicking {
  public:
   explicit CadPicking(CadLink& link);
+
+  PickingTimes times;
 
   // The element picked last (read by the drawing readers).
   PickedElement pickedElement;
@@ -61,6 +78,31 @@ class CadPicking {
   void ForgetLispRoutines();
 
  private:
+  Automation& Ole();
+  bool OverOle() const;
+  void Pause(int ms);
+  bool WaitForAnswer(const QString& path, const QString& infoText, int seconds,
+                     const QString& timeOutText);
+  bool UsesLispRoute() const;
+  // Sends the routine (once per drawing) and starts it; the answer file's
+  // lines, nothing when it could not run or the wait was given up.
+  std::optional<QStringList> RunLispPick(int routine, const QString& prompt,
+                                         const QString& timeOutText);
+  bool StartPickMacro(const QStringList& macro);
+  PickedPoint MicroStationPoint(const QString& prompt);
+  PickedPoint AutoCadOlePoint(const QString& prompt);
+  std::pair<PickedPoint, PickedPoint> TurboCadPoints(int count);
+  VariantList DesignCadPointArguments(double x, double y, double z) const;
+  PickedPoint DesignCadPoint(const QString& prompt);
+  PickedPoint CorelPoint();
+  std::optional<CadCorners> MicroStationFence(const QString& prompt);
+  std::optional<CadCorners> OleRectangle(int code);
+  PickedElement AutoCadElement(const QString& prompt);
+  PickedElement MicroStationElement(const QString& prompt);
+  DrawingExtents AutoCadOleExtents();
+  DrawingExtents VbaExtents();
+  int DetermineCollectionBase();
+
   CadLink& link_;
   bool pointRoutineLoaded_ = false;
   bool rectangleRoutineLoaded_ = false;

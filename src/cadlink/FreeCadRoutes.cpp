@@ -134,10 +134,4 @@ DrawingExtents FreeCadDrawingExtents(CadLink& link) {
   return extents;
 }
 
-DrawingSamplePoint FreeCadDrawingSamplePoint(CadLink& link) {
-  const DrawingExtents e = FreeCadDrawingExtents(link);
-  if (!e.ok) return {};
-  return {true, (e.xMin + e.xMax) / 2, (e.yMin + e.yMax) / 2};
-}
-
 }  // namespace velmora::cadlink

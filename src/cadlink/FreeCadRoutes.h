@@ -26,6 +26,5 @@ PickedElement FreeCadPickElement(CadLink& link, const QString& prompt);
 int FreeCadZoomToPoint(CadLink& link, double x, double y, double z);
 int FreeCadZoomToWindow(CadLink& link, double x1, double y1, double x2, double y2);
 DrawingExtents FreeCadDrawingExtents(CadLink& link);
-DrawingSamplePoint FreeCadDrawingSamplePoint(CadLink& link);
 
 }  // namespace velmora::cadlink

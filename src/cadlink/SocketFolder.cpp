@@ -8,12 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/ExchangeFolder.h"
+
 namespace velmora::cadlink {
 
 namespace {
 
 constexpr mode_t kFolderMode = 0700;
-constexpr mode_t kGroupOrOthers = 0077;
 
 QString SystemError(const QString& what, const QString& path) {
   return what + " " + path + ": " + QString::fromLocal8Bit(std::strerror(errno));
@@ -21,20 +22,11 @@ QString SystemError(const QString& what, const QString& path) {
 
 }  // namespace
 
-QString SocketFolderPath() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty()) return QString::fromLocal8Bit(runtime) + "/velmora-cad";
-  return QStringLiteral("/tmp/velmora-cad-%1").arg(::getuid());
-}
+QString SocketFolderPath() { return QFile::decodeName(QByteArray::fromStdString(LinkFolderPath())); }
 
 QString CheckSocketFolder(const QString& folder) {
-  struct stat info {};
-  const QByteArray path = QFile::encodeName(folder);
-  if (::lstat(path.constData(), &info) != 0) return SystemError("cannot inspect", folder);
-  if (!S_ISDIR(info.st_mode)) return folder + " is not a directory";
-  if (info.st_uid != ::getuid()) return folder + " belongs to another user";
-  if ((info.st_mode & kGroupOrOthers) != 0) return folder + " is open to other users";
-  return {};
+  return QFile::decodeName(
+      QByteArray::fromStdString(CheckPrivateFolder(QFile::encodeName(folder).toStdString())));
 }
 
 QString EnsureSocketFolder() {

@@ -1,5 +1,6 @@
 #include "drawing/DumpLines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora {
@@ -22,9 +23,10 @@ DumpLines::~DumpLines() {
 bool DumpLines::Fill() {
   if (fileEnded_) return false;
   // Keep the unread text at the front of the buffer, then read behind it.
+  // The buffer grows only for a line longer than a chunk, never chunk by chunk.
   const std::size_t kept = rest_.size();
   if (kept > 0 && rest_.data() != buffer_.data()) std::memmove(buffer_.data(), rest_.data(), kept);
-  if (buffer_.size() < kept + chunkSize_) buffer_.resize(kept + chunkSize_);
+  if (buffer_.size() < kept + chunkSize_) buffer_.resize(std::max(2 * buffer_.size(), kept + chunkSize_));
   const std::size_t got = std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
   if (got == 0) fileEnded_ = true;
   rest_ = std::string_view(buffer_.data(), kept + got);
@@ -36,10 +38,12 @@ bool DumpLines::AtEnd() { return rest_.empty() && !Fill(); }
 bool DumpLines::Next(std::string_view& line) {
   std::size_t scanned = 0;
   for (;;) {
-    const void* found =
-        scanned < rest_.size() ? std::memchr(rest_.data() + scanned, '\n', rest_.size() - scanned) : nullptr;
-    if (found) {
-      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - rest_.data());
+    // Dump lines are a few bytes long: a plain scan beats a call per line.
+    const char* found = rest_.data() + scanned;
+    const char* const stop = rest_.data() + rest_.size();
+    while (found != stop && *found != '\n') ++found;
+    if (found != stop) {
+      const std::size_t end = static_cast<std::size_t>(found - rest_.data());
       line = rest_.substr(0, end);
       rest_.remove_prefix(end + 1);
       break;

@@ -53,8 +53,44 @@ std::optional<std::int32_t> ParseDumpInt32(std::string_view text) {
   return static_cast<std::int32_t>(*value);
 }
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactDigits = 15;  // 10^15 < 2^53: every integer of 15 digits is exact
+
+// A plain decimal "[-]digits[.digits]" of at most 15 digits: the digits as an
+// exact integer divided by an exact power of ten, which rounds once, as a
+// correct conversion does (Clinger's fast path). nullopt for any other form.
+std::optional<double> FastDecimal(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  std::int64_t digits = 0;
+  int count = 0;
+  int decimals = -1;  // -1 until the point
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (++count > kExactDigits) return std::nullopt;
+      digits = digits * 10 + (c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0) return std::nullopt;
+  double value = static_cast<double>(digits);
+  if (decimals > 0) value /= kExactPowersOfTen[decimals];
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 double ParseDumpReal(std::string_view text) {
   text = TrimDumpValue(text);
+  if (const auto fast = FastDecimal(text)) return *fast;
   std::string_view plain = text;
   if (!plain.empty() && plain.front() == '+') plain.remove_prefix(1);
   double value = 0;

@@ -1,5 +1,6 @@
 #include "drawing/LispDump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -57,7 +58,10 @@ enum GroupCode : int {
   kVertical = 73,
   kAttribVertical = 74,
   kExtrusion = 210,
+  kVertexCount = 90,
 };
+// Vertices reserved at most from a light polyline's count (the count is only a hint).
+constexpr std::int64_t kMostReservedVertices = 1 << 16;
 constexpr std::int64_t kClosedPolylineBit = 1;
 constexpr std::int64_t kClosedMlineBit = 2;
 constexpr std::int32_t kNoColour = -1;
@@ -117,6 +121,20 @@ int GroupCode(std::string_view line) {
   return ParseDumpInt32(line).value_or(kNotANumber);
 }
 
+// A polyarc without arcs as the plain polyline SimplifyEntity makes of it;
+// the lists are moved, not copied.
+std::unique_ptr<CmEntity> StraightPolyline(CmPolyarcEntity&& polyarc) {
+  auto line = std::make_unique<CmPolylineEntity>();
+  line->Closed = polyarc.Closed;
+  line->LineStyle = std::move(polyarc.LineStyle);
+  line->ElementId = std::move(polyarc.ElementId);
+  line->XData = std::move(polyarc.XData);
+  line->Color = polyarc.Color;
+  line->LevelName = std::move(polyarc.LevelName);
+  line->Vertices = std::move(polyarc.Vertices);
+  return line;
+}
+
 class LispDumpReader {
  public:
   explicit LispDumpReader(DumpLines& lines) : lines_(lines) {}
@@ -130,13 +148,43 @@ class LispDumpReader {
       if (code != kEntityType) continue;
       ReadEntity(TypeOf(value));
     }
-    for (auto& item : result->Items)
-      if (auto simple = SimplifyEntity(*item)) item = std::move(simple);
+    FinishArcs();
+    for (auto& item : result->Items) {
+      if (item->Kind() == CmKind::Polyarc) {
+        auto& polyarc = static_cast<CmPolyarcEntity&>(*item);
+        if (IsStraight(polyarc)) item = StraightPolyline(std::move(polyarc));
+      } else if (auto simple = SimplifyEntity(*item)) {
+        item = std::move(simple);
+      }
+    }
     if (result->Count() == 0) return nullptr;
     return result;
   }
 
  private:
+  // The polyline read last becomes a polyarc when one of its bulges is not 0;
+  // a polyline without arcs stays as it is, as SimplifyEntity would leave it.
+  void FinishArcs() {
+    if (!arcCapable_) return;
+    const bool arcs = std::any_of(bulges_.begin(), bulges_.end(), [](double b) { return b != 0; });
+    if (arcs) {
+      auto polyarc = std::make_unique<CmPolyarcEntity>();
+      CmPolylineEntity& line = *arcCapable_;
+      polyarc->Closed = line.Closed;
+      polyarc->LineStyle = std::move(line.LineStyle);
+      polyarc->ElementId = std::move(line.ElementId);
+      polyarc->XData = std::move(line.XData);
+      polyarc->Color = line.Color;
+      polyarc->LevelName = std::move(line.LevelName);
+      polyarc->Vertices = std::move(line.Vertices);
+      polyarc->Bulges = bulges_;
+      if (last_ == arcCapable_) last_ = polyarc.get();
+      result_->Items[arcCapableIndex_] = std::move(polyarc);
+    }
+    arcCapable_ = nullptr;
+    bulges_.clear();
+  }
+
   // The next code line and value line, both trimmed; false when no code line is left.
   bool NextPair(int& code, std::string_view& value) {
     std::string_view codeLine;
@@ -169,7 +217,11 @@ class LispDumpReader {
       }
       case LispType::Mline: t.entity = Append(std::make_unique<CmPolylineEntity>()); break;
       case LispType::Polyline:
-      case LispType::Lwpolyline: t.entity = Append(std::make_unique<CmPolyarcEntity>()); break;
+      case LispType::Lwpolyline:
+        t.entity = Append(std::make_unique<CmPolylineEntity>());
+        arcCapable_ = static_cast<CmPolylineEntity*>(t.entity);
+        arcCapableIndex_ = result_->Count() - 1;
+        break;
       case LispType::Insert:
       case LispType::Point:
         t.entity = Append(std::make_unique<CmSymbolEntity>());
@@ -200,6 +252,7 @@ class LispDumpReader {
   }
 
   CmEntity* Append(std::unique_ptr<CmEntity> entity) {
+    FinishArcs();
     last_ = entity.get();
     result_->Add(std::move(entity));
     return last_;
@@ -247,10 +300,8 @@ class LispDumpReader {
         if (text) text->TextWidth = ParseDumpReal(value) * text->TextHeight;
         break;
       case kBulge:
-        if ((t.type == LispType::Lwpolyline || vertex) && kind == CmKind::Polyarc) {
-          auto& polyarc = static_cast<CmPolyarcEntity&>(e);
-          if (!polyarc.Bulges.empty()) polyarc.Bulges.back() = ParseDumpReal(value);
-        }
+        if ((t.type == LispType::Lwpolyline || vertex) && &e == arcCapable_ && !bulges_.empty())
+          bulges_.back() = ParseDumpReal(value);
         break;
       case kRotation:
         if (t.type == LispType::Insert) symbol->SymbolRotation = ModelRotation(ParseDumpReal(value));
@@ -266,6 +317,13 @@ class LispDumpReader {
         break;
       case kColour:
         if (!vertex) e.Color = ParseDumpInt32(value).value_or(kNoColour);
+        break;
+      case kVertexCount:
+        if (t.type == LispType::Lwpolyline && &e == arcCapable_) {
+          const std::int64_t count = std::clamp<std::int64_t>(ParseDumpInteger(value).value_or(0), 0, kMostReservedVertices);
+          arcCapable_->Vertices.reserve(static_cast<std::size_t>(count));
+          bulges_.reserve(static_cast<std::size_t>(count));
+        }
         break;
       case kFlags:
         if ((t.type == LispType::Lwpolyline || t.type == LispType::Polyline) &&
@@ -300,7 +358,7 @@ class LispDumpReader {
     }
   }
 
-  static void ReadPoint(Target& t, int code, std::string_view value) {
+  void ReadPoint(Target& t, int code, std::string_view value) {
     const auto p = ParsePointValue(value);
     if (!p) return;
     CmEntity& e = *t.entity;
@@ -310,8 +368,10 @@ class LispDumpReader {
       case LispType::Mline:
       case LispType::Vertex: {
         const bool used = t.type == LispType::Line || (t.type == LispType::Mline ? code == kSecondPoint : code == kPoint);
-        if (used && (e.Kind() == CmKind::Polyline || e.Kind() == CmKind::Polyarc))
+        if (used && (e.Kind() == CmKind::Polyline || e.Kind() == CmKind::Polyarc)) {
           static_cast<CmPolylineEntity&>(e).AddVertex(p->x, p->y, p->z);
+          if (&e == arcCapable_) bulges_.push_back(0);
+        }
         break;
       }
       case LispType::Insert:
@@ -352,6 +412,11 @@ class LispDumpReader {
   DumpLines& lines_;
   CmEntities* result_ = nullptr;
   CmEntity* last_ = nullptr;
+  // The POLYLINE or LWPOLYLINE read last, built as a plain polyline with its
+  // bulges beside it: only one with an arc becomes a polyarc (FinishArcs).
+  CmPolylineEntity* arcCapable_ = nullptr;
+  std::size_t arcCapableIndex_ = 0;
+  std::vector<double> bulges_;
   CmSymbolEntity* lastSymbol_ = nullptr;
 };
 

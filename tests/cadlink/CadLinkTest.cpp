@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "LinkTestSupport.h"
+#include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/CadVersion.h"
 #include "cadlink/InProcessAutomation.h"
@@ -257,8 +258,10 @@ TEST_F(CadLinkTest, IntelliCadProductIsIdentifiedAndItsPointObjectsProbed) {
     int collectionBase;
     bool vba;
   };
+  const test::InstalledKadrixFiles installed({"Kadrix_1_proge2013_2.vbi"});
   const Case cases[] = {
-      {"ZWCAD 2009", "2009.5", false, "ZwCAD", 21, 214, 0, true},
+      // ZwCAD 2009 has no VBA project of the link.
+      {"ZWCAD 2009", "2009.5", false, "ZwCAD", 21, 214, 0, false},
       {"ZWCAD", "", false, "ZwCAD", 21, 216, 1, false},  // an unreadable version: ZwCAD 2017
       {"ZWCAD+", "18.1", false, "ZwCAD+", 12, 0, 1, false},
       {"progeCAD 2013 Professional", "13.0", true, "progeCAD", 21, 233, 1, true},
@@ -282,6 +285,7 @@ TEST_F(CadLinkTest, IntelliCadProductIsIdentifiedAndItsPointObjectsProbed) {
     EXPECT_EQ(link.libraryPoints, c.libraryPoints) << c.name;
     EXPECT_FALSE(link.modernIcadEngine) << c.name;  // no program file
     EXPECT_EQ(link.settings.useVbaMacro, c.vba) << c.name;
+    EXPECT_EQ(link.Exchange().vbaProjectPath.isEmpty(), !c.vba) << c.name;
     EXPECT_EQ(link.settings.preferVbaMacro, c.vba) << c.name;
   }
 }
@@ -502,6 +506,7 @@ TEST_F(CadLinkTest, AutoCadFoundOnDdeRegistersItselfAndIsThenUsedThroughOle) {
 }
 
 TEST_F(CadLinkTest, CommandLinePresetsThePlatformAndTheSwitchesApplyAfterTheFirstConnection) {
+  const test::InstalledKadrixFiles installed({"Kadrix_1_2.dvb"});
   Run("AutoCad.Application");
   CadLink& link = Link();
   link.ApplyCadCommandLine({"/cad:12", "/cadddde", "/cadnousevba"});

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include "common/ProgramPaths.h"
 #include "support/TestFolders.h"
 
 namespace velmora::cadlink {
@@ -26,6 +27,19 @@ QString UseFreshRuntimeFolder() {
   const auto folder = velmora::test::MakeScratchFolder("run");
   qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.string()));
   return QString::fromStdString(folder.string());
+}
+
+InstalledKadrixFiles::InstalledKadrixFiles(const std::vector<std::string>& names) {
+  const auto root = velmora::test::MakeScratchFolder("install");
+  folder_ = (root / "Kadrix").string();
+  for (const std::string& name : names) velmora::test::WriteFile(root / "Kadrix" / name, "project\n");
+  SetProgramFilePath((root / "velmora").string());
+}
+
+InstalledKadrixFiles::~InstalledKadrixFiles() { SetProgramFilePath({}); }
+
+QString InstalledKadrixFiles::Path(const std::string& name) const {
+  return QString::fromStdString(folder_ + "/" + name);
 }
 
 LinkResult FakeDocument::Get(const QString& member, const VariantList& args) {

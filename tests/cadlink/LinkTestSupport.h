@@ -2,6 +2,7 @@
 // Shared set-up of the CAD link tests: a Qt application object, a socket
 // folder of the test's own, and a small served program to talk to.
 #include <QString>
+#include <string>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -21,6 +22,22 @@ namespace velmora::cadlink::test {
 // Creates the application object once and points XDG_RUNTIME_DIR at a fresh
 // scratch folder; returns that folder.
 QString UseFreshRuntimeFolder();
+
+// The link's support files (VBA projects, loaders, programs) as if installed:
+// the program's file is moved into a scratch folder whose "Kadrix" subfolder
+// holds `names`, until the object goes.
+class InstalledKadrixFiles {
+ public:
+  explicit InstalledKadrixFiles(const std::vector<std::string>& names);
+  ~InstalledKadrixFiles();
+  InstalledKadrixFiles(const InstalledKadrixFiles&) = delete;
+  InstalledKadrixFiles& operator=(const InstalledKadrixFiles&) = delete;
+  // The full path of an installed file.
+  QString Path(const std::string& name) const;
+
+ private:
+  std::string folder_;
+};
 
 // A drawing with a name, a Utility and a ModelSpace, and a command line that
 // records what it was sent.

@@ -6,6 +6,7 @@
 #include "BasicMacro.h"
 #include "CadSession.h"
 #include "MbeObjects.h"
+#include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
 #include "support/TestFolders.h"
 
@@ -74,6 +75,33 @@ TEST(BasicMacro, RunsTheLanguageAsMicroStationBasicDoes) {
   EXPECT_EQ(RunMicroStationMacro(session, "Sub other\nEnd Sub\n"), "No Sub main.");
 }
 
+TEST(BasicMacro, SubsFunctionsAndSelectCase) {
+  CadSession session;
+  const std::string out = (MakeScratchFolder("procedures") / "out.txt").string();
+  const std::string source =
+      "Option Base 1\nGlobal eol As String\n"
+      "Function Kind$(t)\nSelect Case t\nCase 3, 4\nKind$ = \"line\"\nCase 17\nKind$ = \"text\"\n"
+      "Case Else\nKind$ = \"other\"\nEnd Select\nEnd Function\n"
+      "Function Fact(n)\nIf n <= 1 Then\nFact = 1\nExit Function\nEnd If\nFact = n * Fact(n - 1)\nEnd Function\n"
+      "Sub Show(level, text$)\nDim local\nlocal = level * 10\nPrint #1, text$; local; eol;\nEnd Sub\n"
+      "Sub Twice(x)\nx = x * 2\nEnd Sub\n"
+      "Sub main\neol = \"|\"\nOpen \"" + out + "\" For Output As #1\nCall Show(1, Kind$(4))\nShow 2, Kind$(17)\n"
+      "Print #1, Kind$(9); Fact(5); Sgn(-3);\nv = 3\nTwice v\nPrint #1, v; local\nClose #1\nEnd Sub\n";
+  EXPECT_EQ(RunMicroStationMacro(session, source), "");
+  // globals are shared, locals and parameters are the procedure's, arguments come back changed
+  EXPECT_EQ(ReadFile(out), "line 10|text 20|other 120-1 6\r\n");
+
+  EXPECT_EQ(RunMicroStationMacro(session, "Sub Deeper(n)\nCall Deeper(n + 1)\nEnd Sub\n"
+                                          "Sub main\nCall Deeper(1)\nEnd Sub\n"),
+            "Error in line 2: Out of stack space");
+  // an error in a Sub without a handler is taken by the caller's
+  EXPECT_EQ(RunMicroStationMacro(session, "Sub Faulty\nMbeNoSuch 1\nEnd Sub\n"
+                                          "Sub main\nOn Error Resume Next\nCall Faulty\nOpen \"" + out +
+                                              "\" For Output As #1\nPrint #1, \"on\"\nClose #1\nEnd Sub\n"),
+            "");
+  EXPECT_EQ(ReadFile(out), "on\r\n");
+}
+
 TEST(BasicMacro, RunsTheLinksQueriesThroughTheMacroKeyin) {
   const auto folder = MakeScratchFolder("links macros");
   CadSession session;
@@ -113,7 +141,7 @@ TEST(BasicMacro, RunsTheLinksQueriesThroughTheMacroKeyin) {
   run("vba.bas", "Sub main\nMbeSendCommand \"VBA LOAD /x/Kadrix_1_2.mvba\"\n"
                  "MbeSendCommand \"VBA RUN ThisDrawing.VbaCheck\"\n"
                  "MbeSendCommand \"VBA UNLOAD /x/Kadrix_1_2.mvba\"\nEnd Sub\n");
-  EXPECT_EQ(ReadFile(velmora::GetTempDir() + "Kadrix_chk.tmp"), "1\n");
+  EXPECT_EQ(ReadFile(velmora::ExchangeFolder() + "Kadrix_chk.tmp"), "1\n");
 
   // a long key-in whose tail was written to a file: "head;@file"
   session.keyinList = true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CadSession.h"
+#include "common/ExchangeFolder.h"
 #include "support/TestFolders.h"
 
 namespace cadsim {
@@ -178,11 +179,14 @@ TEST_F(CadSessionTest, TypedCommandsAndVariables) {
 
 TEST_F(CadSessionTest, LinkMacrosByNameWriteTheirExchangeFiles) {
   session.Type("(command)\r_-VBARUN \"/opt/Kadrix/Kadrix_1_2.dvb!ThisDrawing.GetDrawingBoundingBox\"\r");
-  const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-  const std::string out = velmora::test::ReadFile(std::filesystem::path(tmp) / "Kadrix_out.tmp");
+  const std::string folder = velmora::ExchangeFolder();
+  const std::string out = velmora::test::ReadFile(folder + "Kadrix_out.tmp");
   EXPECT_EQ(out.substr(0, out.find('\n')), "1");
   EXPECT_NE(out.find("\n7500000.000000\n5600000.000000\n"), std::string::npos) << out;
-  EXPECT_EQ(velmora::test::ReadFile(std::filesystem::path(tmp) / "Kadrix_end.tmp"), "_\n");
+  EXPECT_EQ(velmora::test::ReadFile(folder + "Kadrix_end.tmp"), "_\n");
+  // GstarCAD's form: the command, then the macro's name on its own line.
+  session.Type("^C^C-vbarun\rVbaCheck\r");
+  EXPECT_EQ(velmora::test::ReadFile(folder + "Kadrix_chk.tmp"), "1\n");
 }
 
 TEST(CadSessionScript, RejectsMalformedLinesByNumber) {

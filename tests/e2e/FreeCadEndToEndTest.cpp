@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <memory>
 #include <thread>
 
@@ -34,6 +35,9 @@
 #include "cadlink/Platforms.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketFolder.h"
+#include "cadtransform/DrawingTransform.h"
+#include "cadtransform/ProjTransform.h"
+#include "drawing/LocalSimilarity.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFolders.h"
 
@@ -368,6 +372,42 @@ TEST_F(FreeCadEndToEndTest, ARefusedElementLeavesTheWholeDrawingAsItWas) {
   const Variant app = automation_.GetActiveObject(kFreeCadProgId);
   EXPECT_THROW(automation_.Call(app, "Open", {broken}), AutomationError);
   EXPECT_EQ(automation_.Get(Document(), "Name").ToString(), "grid");
+}
+
+TEST_F(FreeCadEndToEndTest, TheOpenDrawingIsTransformedAndEveryVertexAgreesWithProj) {
+  velmora::test::ProjTransform2000To1992 proj, check;
+  ASSERT_TRUE(proj.Ready());
+  const Variant doc = Document();
+  const std::vector<FreeCadElement> before = ListFreeCadElements(automation_, doc);
+  cadtransform::DrawingTransformContext context{Link(), automation_, proj, {}, {}};
+  const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
+  EXPECT_EQ(report.route, cadtransform::DrawingRoute::FreeCad);
+  EXPECT_TRUE(report.started);
+  EXPECT_EQ(report.changed, static_cast<int>(before.size()));
+  EXPECT_EQ(report.pointsLeft, 0);
+
+  const std::vector<FreeCadElement> after = ListFreeCadElements(automation_, doc);
+  for (const FreeCadElement& e : before) {
+    const FreeCadElement* now = Find(after, e.name);
+    ASSERT_NE(now, nullptr) << e.name.toStdString();
+    const bool rigid = e.kind == FreeCadElement::Kind::Text || e.kind == FreeCadElement::Kind::Block ||
+                       e.kind == FreeCadElement::Kind::Circle || e.kind == FreeCadElement::Kind::Arc;
+    for (size_t i = 0; i < (rigid ? 1 : e.PointCount()); ++i) {
+      const TransformedPoint t = check.Transform(e.points[3 * i + 1], e.points[3 * i]);
+      ASSERT_TRUE(t.ok);
+      EXPECT_NEAR(now->points[3 * i], t.y, 0.001) << e.name.toStdString() << " vertex " << i;
+      EXPECT_NEAR(now->points[3 * i + 1], t.x, 0.001) << e.name.toStdString() << " vertex " << i;
+    }
+  }
+  // Texts turn by the grid's local rotation (which is far from nothing here).
+  const FreeCadElement& text = *Find(before, "Text");
+  const LocalSimilarity local = MeasureLocalSimilarity(check, text.points[0], text.points[1]);
+  ASSERT_TRUE(local.ok);
+  EXPECT_GT(std::abs(local.rotation), 1e-3);
+  EXPECT_NEAR(Find(after, "Text")->angle, 30 + local.rotation * 180 / std::numbers::pi, 1e-9);
+
+  automation_.Call(doc, "Undo");  // one step back to the drawing the other tests use
+  ExpectSamePlace(*Find(before, "Line"), *Find(ListFreeCadElements(automation_, doc), "Line"));
 }
 
 TEST_F(FreeCadEndToEndTest, AScriptedClickPicksTheExactVertexAimedAt) {

@@ -278,16 +278,15 @@ TEST_F(FilesPageTest, RecognitionSelectsTheSystemOfTheFirstListedFile) {
 
 TEST_F(FilesPageTest, RecognitionWarnsOrSaysNothingWhenItCannotTell) {
   ShowPage(kPageSetup);
-  Click("BtnRecognize");  // no file: the drawing would be asked
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Ta funkcja nie jest jeszcze dostępna.");
+  Click("BtnRecognize");  // no file and no CAD platform: nothing happens
+  EXPECT_TRUE(boxes.empty());
 
   const fs::path folder = MakeScratchFolder("unknown");
   Choose("ComboBoxProj1", "1992");
   List({WriteFile(folder / "none.txt", "no numbers at all\n")});
   ShowPage(kPageSetup);
   Click("BtnRecognize");
-  EXPECT_EQ(boxes.size(), 1u);  // no sample: nothing is said
+  EXPECT_TRUE(boxes.empty());  // no sample: nothing is said
   EXPECT_EQ(Find<QComboBox>("ComboBoxProj1")->currentText(), "1992");
 
   ShowPage(kPageFiles);
@@ -295,8 +294,8 @@ TEST_F(FilesPageTest, RecognitionWarnsOrSaysNothingWhenItCannotTell) {
   List({WriteFile(folder / "far.txt", "1 1.5 2.5\n")});
   ShowPage(kPageSetup);
   Click("BtnRecognize");
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, "Nie rozpoznano układu współrzędnych.");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Nie rozpoznano układu współrzędnych.");
   EXPECT_EQ(Find<QComboBox>("ComboBoxProj1")->currentText(), "1992");
 }
 

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QAbstractButton>
 
+#include "ScriptedDrawingPicker.h"
 #include "support/TestFolders.h"
 
 namespace velmora::test {
@@ -48,6 +49,9 @@ void GuiTest::Start(const std::filesystem::path& catalogue) {
     }
     QTimer::singleShot(0, &box, [&box, answer] { box.done(answer); });
   };
+  auto picker = std::make_unique<ScriptedDrawingPicker>(&program->Window());
+  drawing = picker.get();
+  program->Window().SetDrawingPicker(std::move(picker));
   program->Window().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->Window()));
 }

@@ -18,6 +18,8 @@
 
 namespace velmora::test {
 
+class ScriptedDrawingPicker;
+
 // The one application object of the test process (offscreen unless a
 // display platform was chosen).
 VelmoraApplication& GuiApplication();
@@ -50,6 +52,9 @@ class GuiTest : public ::testing::Test {
   void Type(const char* editName, const std::string& text);
 
   std::unique_ptr<DesktopProgram> program;
+  // The window's drawing commands reach this instead of a CAD program; it has
+  // no CAD platform until a test gives it one.
+  ScriptedDrawingPicker* drawing = nullptr;
   std::vector<ShownBox> boxes;
   // The buttons that answer the next boxes (then "OK", which no question takes).
   std::deque<QMessageBox::StandardButton> answers;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "ScriptedDrawingPicker.h"
 #include "ScriptedFileChooser.h"
 #include "app/TZmGrid.h"
 #include "app/FileChooser.h"
@@ -136,6 +137,39 @@ TEST_F(PointDatabaseTest, TypedNumbersInBothNumberColumnsBringTheirCoordinates) 
   EXPECT_EQ(table.Cell(3, 2), "");
   TypeIntoCell(2, 2, "5001");
   EXPECT_EQ(table.Cell(3, 2), "");
+}
+
+TEST_F(PointDatabaseTest, APickInTheDrawingBringsTheNearestDatabasePointIntoTheBlock) {
+  ZmGridModel& table = program->Link().Table();
+  while (table.RowCount() < 3) table.AppendRow();
+  AttachSampleSurvey();
+  drawing->platform = true;
+  auto* view = Find<TZmGrid>("CalGrd");
+  struct Case {
+    int col;            // the current column decides the block
+    double x, y;        // the click (X northing, Y easting)
+    const char* cells;  // columns 1..6 of row 2 afterwards
+    const char* prompt;
+  };
+  const Case cases[] = {
+      {6, 5548904.0, 7431124.5, "|||5001|5548904.954|7431123.924",
+       "Kliknij punkt w układzie wtórnym:"},
+      {2, 5548893.0, 7431140.0, "5000|5548892.321|7431141.145|5001|5548904.954|7431123.924",
+       "Kliknij punkt w układzie pierwotnym:"},
+  };
+  for (const Case& c : cases) {
+    view->setCurrentIndex(view->model()->index(1, c.col));
+    drawing->points.push_back({1, c.x, c.y, 0});
+    Click("BtnPickDbPoint");
+    EXPECT_EQ(drawing->calls.back().prompt, QString::fromUtf8(c.prompt));
+    std::string cells;
+    for (int col = 1; col <= 6; ++col) cells += (col > 1 ? "|" : "") + table.Cell(col, 2);
+    EXPECT_EQ(cells, c.cells) << c.col;
+  }
+  // A cancelled pick changes nothing.
+  Click("BtnPickDbPoint");
+  EXPECT_EQ(table.Cell(1, 2), "5000");
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(PointDatabaseTest, ShowStartsTheDatabaseProgramWithTheFileNameAlone) {

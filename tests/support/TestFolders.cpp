@@ -1,5 +1,7 @@
 #include "support/TestFolders.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +57,10 @@ void SetUpSandbox() {
   SetEnv("XDG_CONFIG_DIRS", g_root / "etc-xdg");
   SetEnv("XDG_DOCUMENTS_DIR", g_root / "home" / "Documents");
   SetEnv("TMPDIR", g_root / "tmp");
+  // The CAD link's sockets and exchange files: never the user's own runtime folder.
+  const fs::path runtime = g_root / "run";
+  ::mkdir(runtime.c_str(), 0700);
+  SetEnv("XDG_RUNTIME_DIR", runtime);
 }
 
 void TearDownSandbox() {

@@ -144,24 +144,95 @@ class Machine {
       lines_.push_back(StripComment(source.substr(start, end - start)));
       start = end + 1;
     }
+    bool moduleLevel = true;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       const std::string& l = lines_[i];
       if (l.size() > 1 && l.back() == ':' && l.find(' ') == std::string::npos) labels_[Upper(l.substr(0, l.size() - 1))] = i;
+      const std::string u = Upper(l);
+      if (StartsWord(u, "SUB") || StartsWord(u, "FUNCTION")) {
+        moduleLevel = false;
+        AddProcedure(i, l);
+      } else if (moduleLevel && (StartsWord(u, "DIM") || StartsWord(u, "GLOBAL"))) {
+        moduleDeclarations_.push_back(i);
+      }
     }
   }
 
   std::string Run() {
-    std::size_t pc = 0;
-    for (; pc < lines_.size(); ++pc) {
-      if (Upper(lines_[pc]) == "SUB MAIN") break;
+    const auto main = procedures_.find("MAIN");
+    if (main == procedures_.end()) return "No Sub main.";
+    for (const auto& [name, procedure] : procedures_) {  // compiled before it runs
+      if (std::string error = CheckBlocks(procedure.line + 1); !error.empty()) return error;
     }
-    if (pc == lines_.size()) return "No Sub main.";
-    ++pc;
-    if (std::string error = CheckBlocks(pc); !error.empty()) return error;  // compiled before it runs
+    for (std::size_t line : moduleDeclarations_) {
+      try {
+        tokens_ = Tokenize(lines_[line]);
+        at_ = 0;
+        Statement();
+      } catch (const BasicError& e) {
+        return "Error in line " + std::to_string(line + 1) + ": " + e.what();
+      }
+    }
+    for (const auto& [name, value] : variables_) globalNames_.push_back(name);
+    try {
+      if (!RunBody(main->second.line + 1)) return "Missing End Sub.";
+    } catch (const BasicError& e) {
+      return "Error in line " + std::to_string(errorLine_ + 1) + ": " + e.what();
+    }
+    return {};
+  }
+
+ private:
+  struct Procedure {
+    std::string name;  // without its type suffix
+    std::size_t line = 0;
+    std::vector<std::string> parameters;
+    bool function = false;
+  };
+
+  static bool StartsWord(const std::string& u, const char* word) {
+    const std::size_t n = std::char_traits<char>::length(word);
+    return u.compare(0, n, word) == 0 && (u.size() == n || !NameChar(u[n]));
+  }
+
+  // "Sub name (a, b As Integer)" or "Function name$ (x)".
+  void AddProcedure(std::size_t line, const std::string& text) {
+    const std::vector<Token> t = Tokenize(text);
+    if (t.size() < 2 || t[1].kind != Token::Kind::Name) return;
+    Procedure p;
+    p.function = t[0].text == "FUNCTION";
+    p.name = Bare(t[1].text);
+    p.line = line;
+    bool inside = false, expectName = false;
+    for (std::size_t i = 2; i < t.size(); ++i) {
+      if (t[i].text == "(") {
+        inside = expectName = true;
+      } else if (t[i].text == ")") {
+        inside = false;
+      } else if (inside && t[i].text == ",") {
+        expectName = true;
+      } else if (inside && expectName && t[i].kind == Token::Kind::Name && t[i].text != "BYVAL" && t[i].text != "BYREF") {
+        p.parameters.push_back(Bare(t[i].text));
+        expectName = false;
+      }
+    }
+    procedures_[p.name] = p;
+  }
+
+  const Procedure* FindProcedure(const std::string& name) const {
+    if (name.find('.') != std::string::npos) return nullptr;
+    const auto it = procedures_.find(Bare(name));
+    return it == procedures_.end() ? nullptr : &it->second;
+  }
+
+  // Runs statements from `pc` to the end of the procedure: true at its End
+  // Sub, End Function or Exit, false when the lines ran out. An error that no
+  // handler of this procedure takes goes to the caller.
+  bool RunBody(std::size_t pc) {
     while (pc < lines_.size()) {
       const std::size_t line = pc;
       try {
-        if (!Step(pc)) return {};
+        if (!Step(pc)) return true;
       } catch (const BasicError& e) {
         if (resumeNext_) {
           pc = line + 1;
@@ -169,20 +240,128 @@ class Machine {
           inHandler_ = true;
           pc = Label(handler_);
         } else {
-          return "Error in line " + std::to_string(line + 1) + ": " + e.what();
+          if (!errorLineSet_) errorLine_ = line;
+          errorLineSet_ = true;
+          throw;
         }
+        errorLineSet_ = false;
       }
     }
-    return "Missing End Sub.";
+    return false;
   }
 
- private:
+  // A call of the macro's own Sub or Function: parameters by reference (the
+  // arguments come back changed), locals of its own, the module's globals shared.
+  BasicValue CallUser(const Procedure& p, std::vector<BasicValue>& args) {
+    constexpr int kMostNestedCalls = 200;
+    if (depth_ >= kMostNestedCalls) throw BasicError("Out of stack space");
+    struct Saved {
+      std::map<std::string, BasicValue> variables;
+      std::vector<Token> tokens;
+      std::size_t at;
+      std::string handler;
+      bool inHandler, resumeNext;
+      std::map<std::size_t, ForLoop> loops;
+    } saved{std::move(variables_), tokens_, at_, handler_, inHandler_, resumeNext_, std::move(loops_)};
+    variables_.clear();
+    loops_.clear();
+    handler_.clear();
+    inHandler_ = resumeNext_ = false;
+    for (const std::string& g : globalNames_) {
+      if (const auto it = saved.variables.find(g); it != saved.variables.end()) variables_[g] = it->second;
+    }
+    for (std::size_t i = 0; i < p.parameters.size(); ++i) variables_[p.parameters[i]] = i < args.size() ? args[i] : BasicValue{};
+    if (p.function) variables_[p.name] = BasicValue{};
+    ++depth_;
+    const auto restore = [&] {
+      --depth_;
+      for (const std::string& g : globalNames_) {
+        if (const auto it = variables_.find(g); it != variables_.end()) saved.variables[g] = it->second;
+      }
+      variables_ = std::move(saved.variables);
+      tokens_ = std::move(saved.tokens);
+      at_ = saved.at;
+      handler_ = std::move(saved.handler);
+      inHandler_ = saved.inHandler;
+      resumeNext_ = saved.resumeNext;
+      loops_ = std::move(saved.loops);
+    };
+    BasicValue result;
+    try {
+      RunBody(p.line + 1);
+      result = variables_[p.name];
+      for (std::size_t i = 0; i < p.parameters.size() && i < args.size(); ++i) args[i] = variables_[p.parameters[i]];
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+    return result;
+  }
+
+  // Select Case: on to the first Case whose value equals the subject (or Case
+  // Else), or past End Select.
+  bool SelectCase(std::size_t& pc) {
+    Next();
+    if (Expect(Token::Kind::Name).text != "CASE") throw BasicError("Case expected");
+    const BasicValue subject = Expression();
+    int depth = 0;
+    for (std::size_t i = pc + 1; i < lines_.size(); ++i) {
+      const std::string u = Upper(lines_[i]);
+      if (StartsWord(u, "SELECT")) {
+        ++depth;
+      } else if (StartsWord(u, "END SELECT")) {
+        if (depth == 0) {
+          pc = i + 1;
+          return true;
+        }
+        --depth;
+      } else if (depth == 0 && StartsWord(u, "CASE")) {
+        tokens_ = Tokenize(lines_[i]);
+        at_ = 1;
+        if (Peek().text == "ELSE") {
+          pc = i + 1;
+          return true;
+        }
+        for (;;) {
+          const BasicValue v = Expression();
+          const bool equal = subject.kind == BasicValue::Kind::Text && v.kind == BasicValue::Kind::Text
+                                 ? subject.text == v.text
+                                 : Number(subject) == Number(v);
+          if (equal) {
+            pc = i + 1;
+            return true;
+          }
+          if (Peek().text != ",") break;
+          Next();
+        }
+      } else if (StartsWord(u, "END SUB") || StartsWord(u, "END FUNCTION")) {
+        break;
+      }
+    }
+    throw BasicError("End Select expected");
+  }
+
+  // The line after the End Select of the Select Case whose branch ends at `from`.
+  std::size_t PastEndSelect(std::size_t from) const {
+    int depth = 0;
+    for (std::size_t i = from + 1; i < lines_.size(); ++i) {
+      const std::string u = Upper(lines_[i]);
+      if (StartsWord(u, "SELECT")) ++depth;
+      else if (StartsWord(u, "END SELECT")) {
+        if (depth == 0) return i + 1;
+        --depth;
+      }
+    }
+    throw BasicError("End Select expected");
+  }
+
   // Every block If of the Sub has its End If; nothing runs otherwise.
   std::string CheckBlocks(std::size_t from) const {
     std::vector<std::size_t> open;
     for (std::size_t i = from; i < lines_.size(); ++i) {
       const std::string u = Upper(lines_[i]);
-      if (u.rfind("END SUB", 0) == 0) break;
+      if (u.rfind("END SUB", 0) == 0 || u.rfind("END FUNCTION", 0) == 0) break;
       if (IsBlockIf(u)) open.push_back(i);
       else if (u.rfind("END IF", 0) == 0 || u == "ENDIF") {
         if (open.empty()) return "Error in line " + std::to_string(i + 1) + ": End If without If";
@@ -209,7 +388,16 @@ class Machine {
     at_ = 0;
     const std::string first = Peek().kind == Token::Kind::Name ? Peek().text : "";
     const std::string second = tokens_.size() > 1 && tokens_[1].kind == Token::Kind::Name ? tokens_[1].text : "";
-    if (first == "END" && second == "SUB") return false;
+    if ((first == "END" || first == "EXIT") && (second == "SUB" || second == "FUNCTION")) return false;
+    if (first == "END" && second == "SELECT") {
+      ++pc;
+      return true;
+    }
+    if (first == "SELECT") return SelectCase(pc);
+    if (first == "CASE") {  // the branch that ran ends here
+      pc = PastEndSelect(pc);
+      return true;
+    }
     if (first == "END" && second == "IF") {
       ++pc;
       return true;
@@ -384,7 +572,7 @@ class Machine {
         --depth;
       } else if (depth == 0 && stopAtElse && (starts("ELSE") || starts("ELSEIF"))) {
         return i;
-      } else if (starts("END SUB")) {
+      } else if (starts("END SUB") || starts("END FUNCTION")) {
         break;
       }
     }
@@ -570,6 +758,11 @@ class Machine {
     std::vector<std::string> refs;
     std::vector<BasicValue> args = Arguments(refs, called || Peek().text == "(");
     EndOfStatement();
+    if (const Procedure* p = FindProcedure(name)) {
+      CallUser(*p, args);
+      WriteBack(refs, args);
+      return;
+    }
     if (!CallHost(name, args, refs)) throw BasicError("unknown procedure " + name);
   }
 
@@ -759,7 +952,8 @@ class Machine {
         Next();
         return PointMember(item, Expect(Token::Kind::Name).text);
       }
-      if (v != variables_.end()) return v->second;
+      // a function's own name is its result, unless it is called again
+      if (v != variables_.end() && !(Peek().text == "(" && FindProcedure(name))) return v->second;
     } else {
       const auto v = variables_.find(name.substr(0, dot));
       if (v != variables_.end() && v->second.kind == BasicValue::Kind::Point) {
@@ -773,6 +967,11 @@ class Machine {
     std::vector<std::string> refs;
     const bool hasArgs = Peek().text == "(";
     std::vector<BasicValue> args = hasArgs ? Arguments(refs, true) : std::vector<BasicValue>{};
+    if (const Procedure* p = FindProcedure(name); p && p->function) {
+      BasicValue result = CallUser(*p, args);
+      WriteBack(refs, args);
+      return result;
+    }
     if (auto builtIn = Function(name, args)) return *builtIn;
     const bool member = dot != std::string::npos && variables_.count(name.substr(0, dot)) &&
                         variables_[name.substr(0, dot)].kind == BasicValue::Kind::Object;
@@ -808,6 +1007,10 @@ class Machine {
     if (name == "ABS") return BasicValue::Of(std::abs(Number(a[0])));
     if (name == "SQR") return BasicValue::Of(std::sqrt(Number(a[0])));
     if (name == "ATN") return BasicValue::Of(std::atan(Number(a[0])));
+    if (name == "SGN") {
+      const double n = Number(a[0]);
+      return BasicValue::Of(n > 0 ? 1.0 : n < 0 ? -1.0 : 0.0);
+    }
     if (name == "SIN") return BasicValue::Of(std::sin(Number(a[0])));
     if (name == "COS") return BasicValue::Of(std::cos(Number(a[0])));
     if (name == "UCASE$") return BasicValue::Of(Upper(Text(a[0])));
@@ -890,6 +1093,12 @@ class Machine {
   };
   std::map<std::size_t, ForLoop> loops_;  // by the line of the For
   bool resumeNext_ = false;
+  std::map<std::string, Procedure> procedures_;
+  std::vector<std::size_t> moduleDeclarations_;  // Dim and Global before the first Sub
+  std::vector<std::string> globalNames_;
+  int depth_ = 0;
+  std::size_t errorLine_ = 0;  // where the error that stopped the macro happened
+  bool errorLineSet_ = false;
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "DxfFile.h"
 #include "MbeObjects.h"
+#include "PointsDumpMacro.h"
 #include "common/Numbers.h"
+#include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
 
 namespace cadsim {
@@ -292,8 +294,9 @@ void CadSession::Type(const std::string& keys) {
     const char c = keys[i];
     if (c == '\x1b' || (c == '^' && i + 1 < keys.size() && (keys[i + 1] == 'C' || keys[i + 1] == 'c'))) {
       if (c == '^') ++i;
-      if (!line_.empty()) Write("*Cancel*\n");
+      if (!line_.empty() || !awaitedArgument_.empty()) Write("*Cancel*\n");
       line_.clear();
+      awaitedArgument_.clear();
       continue;
     }
     if (c == '\r' || c == '\n') {
@@ -315,6 +318,12 @@ void CadSession::RunLine(const std::string& line) {
   const std::size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return;
   Write("Command: " + line + "\n");
+  if (!awaitedArgument_.empty()) {
+    const std::string command = awaitedArgument_;
+    awaitedArgument_.clear();
+    RunCommand({MakeStr(command), MakeStr(Trim(line))});
+    return;
+  }
   if (line[start] == '(') {
     ++running_;
     const Lv value = lisp_.Run(line.substr(start));
@@ -369,20 +378,59 @@ void CadSession::RunLine(const std::string& line) {
     if (!error.empty()) Write(error + "\n");
     return;
   }
-  // "PAN VIEW 1;xy=x,y,z" centres the view on the point; fence placing is left to the macro.
+  // "PAN VIEW 1;xy=x,y,z" centres the view on the point (without a point the
+  // next data point does); "WINDOW AREA EXTENDED;xy=..;xy=..;reset" shows the
+  // window of the two points; fence placing is left to the macro.
   if (upper.rfind("PAN VIEW", 0) == 0) {
     const std::size_t xy = upper.find("XY=");
+    windowAreaPoints_ = -1;
+    panPending_ = true;
     if (xy != std::string::npos) {
-      if (const auto p = PointArg(MakeStr(rest.substr(xy + 3)))) {
-        view_.centreX = p->x;
-        view_.centreY = p->y;
-        Changed();
-      }
+      if (const auto p = PointArg(MakeStr(rest.substr(xy + 3)))) DataPoint(*p);
+      panPending_ = false;
     }
     return;
   }
-  if (upper == "NULL" || upper.rfind("PLACE FENCE", 0) == 0) return;
+  if (upper.rfind("WINDOW AREA", 0) == 0) {
+    windowAreaPoints_ = 0;
+    return;
+  }
+  if (upper.rfind("XY=", 0) == 0) {
+    if (const auto p = PointArg(MakeStr(rest.substr(3)))) DataPoint(*p);
+    return;
+  }
+  if (upper == "RESET") {
+    panPending_ = false;
+    windowAreaPoints_ = -1;
+    return;
+  }
+  if (upper == "NULL" || upper == "NOCOMMAND" || upper.rfind("PLACE FENCE", 0) == 0) return;
   RunCommand(Words(line));
+}
+
+void CadSession::DataPoint(const Point3& p) {
+  if (windowAreaPoints_ == 0) {
+    windowCorner_ = p;
+    windowAreaPoints_ = 1;
+    return;
+  }
+  if (windowAreaPoints_ == 1) {
+    // The window's height fits the view, as AutoCAD's ZoomWindow does.
+    constexpr double kHeightPerWidth = 0.75;
+    constexpr double kSmallest = 1e-6;
+    view_.centreX = (windowCorner_.x + p.x) / 2;
+    view_.centreY = (windowCorner_.y + p.y) / 2;
+    view_.height = std::max({std::abs(p.y - windowCorner_.y),
+                             std::abs(p.x - windowCorner_.x) * kHeightPerWidth, kSmallest});
+    windowAreaPoints_ = -1;
+    Changed();
+    return;
+  }
+  if (!panPending_) return;
+  panPending_ = false;
+  view_.centreX = p.x;
+  view_.centreY = p.y;
+  Changed();
 }
 
 std::string CadSession::RunMacroFile(const std::string& path) {
@@ -414,6 +462,14 @@ bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
 
 bool CadSession::SaveDrawing(const std::string& path, std::string* error, Drawing* drawing) {
   Drawing& d = drawing ? *drawing : Document();
+  // A drawing whose file is read-only was opened read-only: it is not saved over.
+  std::error_code code;
+  const auto permissions = std::filesystem::status(path, code).permissions();
+  if (!code && std::filesystem::exists(path, code) &&
+      (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+    if (error) *error = "the file is read-only";
+    return false;
+  }
   const DxfResult r = SaveDxf(path, d);
   if (!r.ok) {
     if (error) *error = r.message;
@@ -486,11 +542,14 @@ bool CadSession::RunLinkMacro(const std::string& name) {
   const std::size_t dot = macro.rfind('.');
   if (dot != std::string::npos) macro = macro.substr(dot + 1);
   macro = Upper(macro);
-  const std::string folder = velmora::GetTempDir();
+  // The link's VBA projects exchange their files in the link's private folder.
+  const std::string folder = velmora::ExchangeFolder();
+  if (folder.empty()) return false;
   if (macro == "VBACHECK") {
     std::ofstream(folder + "Kadrix_chk.tmp") << "1\n";
     return true;
   }
+  if (macro == "DUMPELEMENTS") return RunDumpElementsMacro(*this, folder);
   if (macro == "GETDRAWINGBOUNDINGBOX") {
     const auto box = Document().AllExtents();
     {
@@ -605,7 +664,11 @@ void CadSession::RunCommand(const std::vector<Lv>& given) {
     return;
   }
   if (name == "VBARUN") {
-    if (args.size() < 2 || !RunLinkMacro(TextOf(args[1]))) Write("Macro not found.\n");
+    if (args.size() < 2) {
+      awaitedArgument_ = "VBARUN";  // "-vbarun" Enter, then the macro's name
+      return;
+    }
+    if (!RunLinkMacro(TextOf(args[1]))) Write("Macro not found.\n");
     return;
   }
   if (name == "VBA") {  // MicroStation: VBA LOAD|RUN|UNLOAD ...

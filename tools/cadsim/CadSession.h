@@ -91,6 +91,10 @@ class CadSession : public LispHost {
   // the error that stopped it, empty when it ran.
   std::string RunMacroFile(const std::string& path);
 
+  // A data point a MicroStation macro sends (MbeSendDataPoint): it completes a
+  // "PAN VIEW" key-in given without a point by centring the view there.
+  void DataPoint(const Point3& point);
+
   bool OpenDrawing(const std::string& path, std::string* error);
   // Saves the active drawing, or `drawing` when given, and names it by the path.
   bool SaveDrawing(const std::string& path, std::string* error, Drawing* drawing = nullptr);
@@ -126,6 +130,10 @@ class CadSession : public LispHost {
   std::string transcript_;
   int running_ = 0;
   int keyinFiles_ = 0;  // "@file" key-ins being read (one may name another)
+  std::string awaitedArgument_;  // a command that takes its argument from the next line
+  bool panPending_ = false;     // "PAN VIEW" waits for its data point
+  int windowAreaPoints_ = -1;   // "WINDOW AREA": corners given so far, -1 = none running
+  Point3 windowCorner_;
 };
 
 }  // namespace cadsim

@@ -41,6 +41,7 @@ bool IsSubEntity(const Entity& e) {
 Entity& Drawing::Add(Entity entity) {
   GiveHandle(entity);
   entities.push_back(std::move(entity));
+  ++revision_;
   modified = true;
   return entities.back();
 }
@@ -49,6 +50,7 @@ Entity& Drawing::InsertAt(std::size_t index, Entity entity) {
   GiveHandle(entity);
   index = std::min(index, entities.size());
   entities.insert(entities.begin() + static_cast<std::ptrdiff_t>(index), std::move(entity));
+  ++revision_;
   modified = true;
   return entities[index];
 }
@@ -65,15 +67,32 @@ void Drawing::GiveHandle(Entity& entity) {
 }
 
 int Drawing::IndexOf(const std::string& handle) const {
-  for (std::size_t i = 0; i < entities.size(); ++i) {
-    if (entities[i].handle == handle) return static_cast<int>(i);
+  const auto known = handleIndex_.find(handle);
+  if (known != handleIndex_.end() && known->second < static_cast<int>(entities.size()) &&
+      entities[known->second].handle == handle) {
+    return known->second;
   }
-  return -1;
+  handleIndex_.clear();
+  int found = -1;
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    handleIndex_.emplace(entities[i].handle, static_cast<int>(i));
+    if (found < 0 && entities[i].handle == handle) found = static_cast<int>(i);
+  }
+  return found;
 }
 
 Entity* Drawing::Find(const std::string& handle) {
   const int i = IndexOf(handle);
   return i < 0 ? nullptr : &entities[i];
+}
+
+const std::vector<int>& Drawing::MainIndex() const {
+  if (mainIndexRevision_ != revision_ || mainIndexSize_ != entities.size()) {
+    mainIndex_ = MainEntities();
+    mainIndexRevision_ = revision_;
+    mainIndexSize_ = entities.size();
+  }
+  return mainIndex_;
 }
 
 std::vector<int> Drawing::MainEntities() const {
@@ -233,6 +252,7 @@ bool Drawing::Erase(const std::string& handle) {
   if (index < 0 || IsSubEntity(entities[index])) return false;
   const std::vector<int> family = FamilyOf(index);
   entities.erase(entities.begin() + family.front(), entities.begin() + family.back() + 1);
+  ++revision_;
   modified = true;
   return true;
 }

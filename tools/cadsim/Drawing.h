@@ -5,6 +5,7 @@
 // block definitions. Angles are kept in radians; DXF files hold degrees.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cadsim {
@@ -71,6 +72,8 @@ class Drawing {
   int IndexOf(const std::string& handle) const;  // -1 when missing
   // The main entities (model space items), in order.
   std::vector<int> MainEntities() const;
+  // The same, kept between changes of the record list (model space by index).
+  const std::vector<int>& MainIndex() const;
   // The main entity nearest to (x, y) within `tolerance`, by its points and segments.
   std::optional<std::string> Nearest(double x, double y, double tolerance) const;
   std::optional<Extents> ExtentsOf(const std::string& handle) const;
@@ -86,6 +89,13 @@ class Drawing {
   std::vector<int> FamilyOf(int index) const;  // the record and its sub-records
   void GiveHandle(Entity& entity);
   unsigned nextHandle_ = 0x100;
+  // Look-ups of large drawings: handle -> position (checked on use, rebuilt
+  // on a miss) and the main entities of the current record list.
+  long revision_ = 0;  // counts additions and erasures
+  mutable std::unordered_map<std::string, int> handleIndex_;
+  mutable std::vector<int> mainIndex_;
+  mutable long mainIndexRevision_ = -1;
+  mutable std::size_t mainIndexSize_ = 0;
 };
 
 }  // namespace cadsim

@@ -1,5 +1,7 @@
 #include "AutomationModel.h"
 
+#include "PlatformObjects.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
@@ -233,14 +235,14 @@ class SimModelSpace : public SimObject {
 
  protected:
   LinkResult Item(const VariantList& args) {
-    const auto main = c_.session.Document().MainEntities();
+    const auto& main = c_.session.Document().MainIndex();
     if (args.size() != 1 || !args[0].IsNumber()) return BadArgs();
     const qint64 index = args[0].ToInteger(-1);
     if (index < 0 || index >= static_cast<qint64>(main.size())) return Failed(QStringLiteral("Index out of range."));
     return LinkResult::Value(Reference(std::make_shared<SimEntity>(c_, c_.session.Document().entities[main[index]].handle)));
   }
   LinkResult DoGet(const QString& name, const VariantList& args) override {
-    if (Is(name, "Count")) return LinkResult::Value(static_cast<qint64>(c_.session.Document().MainEntities().size()));
+    if (Is(name, "Count")) return LinkResult::Value(static_cast<qint64>(c_.session.Document().MainIndex().size()));
     if (Is(name, "Item")) return Item(args);
     if (Is(name, "Name")) return LinkResult::Value(QStringLiteral("*Model_Space"));
     return NoMember();
@@ -317,6 +319,7 @@ class SimDocument : public SimObject {
     if (Is(name, "Saved")) return LinkResult::Value(!d.modified);
     if (Is(name, "Active")) return LinkResult::Value(c_.session.ActiveId() == id_);
     if (auto refused = NotActive()) return *refused;
+    if (auto other = PlatformDocumentGet(c_, name, args)) return *other;
     if (Is(name, "ModelSpace")) return LinkResult::Value(Reference(std::make_shared<SimModelSpace>(c_)));
     if (Is(name, "Utility")) return LinkResult::Value(Reference(std::make_shared<SimUtility>(c_)));
     // DesignCAD's entity list and TurboCAD's view, which the link takes on connecting.
@@ -324,6 +327,12 @@ class SimDocument : public SimObject {
     if (Is(name, "ActiveView") && c_.platform.code == 31) return LinkResult::Value(Reference(std::make_shared<SimObject>(c_)));
     if (Is(name, "ActiveSpace")) return LinkResult::Value(1);
     if (Is(name, "GetVariable")) return DoCall(name, args);
+    return NoMember();
+  }
+
+  LinkResult DoSet(const QString& name, const Variant& value, const VariantList&) override {
+    if (auto refused = NotActive()) return *refused;
+    if (auto other = PlatformDocumentSet(c_, name, value)) return *other;
     return NoMember();
   }
 
@@ -356,6 +365,7 @@ class SimDocument : public SimObject {
       return LinkResult::Value();
     }
     if (auto refused = NotActive()) return *refused;
+    if (auto other = PlatformDocumentCall(c_, name, args)) return *other;
     if (Is(name, "SendCommand")) {
       // Typed after the reply, as the command may wait for a click (a pick
       // routine) while the caller waits for its answer file.
@@ -479,6 +489,7 @@ class SimApplication : public SimObject {
       return LinkResult::Value(Reference(std::make_shared<SimDocument>(c_, c_.session.ActiveId())));
     }
     if (Is(name, "Documents")) return LinkResult::Value(Reference(std::make_shared<SimDocuments>(c_)));
+    if (auto other = PlatformApplicationGet(c_, name, {})) return *other;
     if (Is(name, "ProgramVersion") && p.code == 41) return LinkResult::Value(QString::fromStdString(p.version));
     if (p.code == 1 || p.code == 2) {
       if (Is(name, "HasActiveDesignFile")) return LinkResult::Value(!c_.session.Document().path.empty());
@@ -513,7 +524,9 @@ class SimApplication : public SimObject {
       if (args.isEmpty()) return BadArgs();
       std::string error;
       if (!s.OpenDrawing(args[0].ToString().toStdString(), &error)) return Failed(QString::fromStdString(error));
-    } else if (Is(name, "LoadDVB") || Is(name, "UnloadDVB")) {
+    } else if (Is(name, "LoadDVB") || Is(name, "UnloadDVB") || Is(name, "LoadZVB") ||
+               Is(name, "UnloadZVB") || Is(name, "LoadVBI") || Is(name, "UnloadVBI")) {
+      // The link's VBA projects are played by name: loading them is a no-op.
     } else if (Is(name, "Quit")) {
       if (c_.quit) c_.quit();
     } else {
@@ -543,10 +556,13 @@ void SimProgram::Execute(const QString&, const QString& text, bool wait, Execute
     reply(LinkResult::Error(LinkError::Busy, QStringLiteral("The program is busy.")));
     return;
   }
+  // MicroStation's "keyin" topic takes whole key-ins; AutoCAD's takes keys.
+  std::string keys = text.toStdString();
+  if (context_.platform.code == 1 || context_.platform.code == 2) keys += "\r";
   if (wait) {
-    context_.session.Type(text.toStdString());
+    context_.session.Type(keys);
   } else {
-    TypeLater(context_.session, text.toStdString());
+    TypeLater(context_.session, keys);
   }
   reply(LinkResult::Value());
 }

@@ -1,0 +1,241 @@
+// TransformOpenDrawing on the ActiveX walk over a drawing of N entities in the
+// simulator (lines, 4-vertex polylines, arcs, texts and blocks), 2000/7 -> 1992
+// through PROJ. Reports entities per second and the time spent inside the
+// simulator's automation objects ("cad_s") against the whole run; the rest is
+// the link (socket round trips) and the walk's own arithmetic.
+//   build-rel/bin/DrawingTransformBench --benchmark_filter=/100000
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "AutomationModel.h"
+#include "CadSession.h"
+#include "Platforms.h"
+#include "cadlink/CadLink.h"
+#include "cadlink/InProcessAutomation.h"
+#include "cadlink/ServerThread.h"
+#include "cadlink/SocketAutomation.h"
+#include "cadlink/SocketFolder.h"
+#include "cadtransform/DrawingTransform.h"
+#include "common/UserDialogs.h"
+#include "systems/ProjTransformer.h"
+
+namespace {
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+class Proj2000To1992 : public PointTransform {
+ public:
+  Proj2000To1992() {
+    std::string error;
+    proj_.SetDefinition(ProjTransformer::kSourceSlot,
+                        "+proj=tmerc +lat_0=0 +lon_0=21 +k=0.999923 +x_0=7500000 +y_0=0 +ellps=GRS80 +units=m +no_defs",
+                        error);
+    proj_.SetDefinition(ProjTransformer::kTargetSlot,
+                        "+proj=tmerc +lat_0=0 +lon_0=19 +k=0.9993 +x_0=500000 +y_0=-5300000 +ellps=GRS80 +units=m +no_defs",
+                        error);
+  }
+  ExtentWindow Window() const override { return {}; }
+  bool ResultInDegrees() const override { return false; }
+  TransformedPoint Transform(double x, double y) override {
+    if (!proj_.Transform(x, y)) return {};
+    return {x, y, true};
+  }
+
+ private:
+  ProjTransformer proj_;
+};
+
+// Every automation call timed: in process that is the simulator's own work.
+class TimedAutomation : public cadlink::Automation {
+ public:
+  explicit TimedAutomation(cadlink::Automation& inner) : inner_(inner) {}
+  cadlink::Variant GetActiveObject(const QString& p) override { return Timed([&] { return inner_.GetActiveObject(p); }); }
+  cadlink::Variant CreateObject(const QString& p) override { return Timed([&] { return inner_.CreateObject(p); }); }
+  cadlink::Variant Get(const cadlink::Variant& o, const QString& n, const cadlink::VariantList& a) override {
+    return Timed([&] { return inner_.Get(o, n, a); });
+  }
+  void Set(const cadlink::Variant& o, const QString& n, const cadlink::Variant& v, const cadlink::VariantList& a) override {
+    Timed([&] { return inner_.Set(o, n, v, a), cadlink::Variant(); });
+  }
+  cadlink::Variant Call(const cadlink::Variant& o, const QString& n, const cadlink::VariantList& a) override {
+    return Timed([&] { return inner_.Call(o, n, a); });
+  }
+  void Release(const cadlink::Variant& o) override { inner_.Release(o); }
+  double seconds = 0;
+  long calls = 0;
+
+ private:
+  template <class F>
+  cadlink::Variant Timed(F f) {
+    const auto start = Clock::now();
+    struct Add {
+      TimedAutomation& t;
+      Clock::time_point start;
+      ~Add() {
+        t.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++t.calls;
+      }
+    } add{*this, start};
+    return f();
+  }
+  cadlink::Automation& inner_;
+};
+
+class NoDesktop : public cadlink::Desktop {
+ public:
+  QString Unavailable() const override { return {}; }
+  std::vector<cadlink::DesktopWindow> TopLevelWindows() override { return {}; }
+  bool Activate(cadlink::WindowId) override { return false; }
+  bool TypeText(cadlink::WindowId, const QString&) override { return false; }
+};
+
+class NoLinkDialogs : public cadlink::LinkDialogs {
+ public:
+  int SelectPlatform(const std::vector<int>&) override { return 0; }
+  cadlink::RunErrorChoice ShowRunError(const QString&) override { return cadlink::RunErrorChoice::Quit; }
+  void ShowSettings(bool) override {}
+  bool RunDetection(const std::function<cadlink::DetectionTick()>& tick) override {
+    while (!tick().finished) {
+    }
+    return true;
+  }
+};
+
+class NoDialogs : public UserDialogs {
+ public:
+  void ShowInformation(const std::string&, const std::string&) override {}
+  void ShowWarning(const std::string&, const std::string&) override {}
+  void ShowError(const std::string&, const std::string&) override {}
+  DialogAnswer AskYesNo(const std::string&, const std::string&, MessageIcon) override { return DialogAnswer::No; }
+  DialogAnswer AskYesCancel(const std::string&, const std::string&, MessageIcon) override { return DialogAnswer::Cancel; }
+  DialogAnswer AskYesNoCancel(const std::string&, const std::string&, MessageIcon) override { return DialogAnswer::Cancel; }
+};
+
+class NoDde : public cadlink::DdeClient {
+ public:
+  bool Connect(const QString&, const QString&) override { return false; }
+  void Disconnect() override {}
+  bool IsConnected() const override { return false; }
+  bool Execute(const QString&, bool) override { return false; }
+};
+
+cadsim::Drawing Survey(int count) {
+  cadsim::Drawing d;
+  d.entities.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double x = 7424000 + (i % 1000) * 3.0, y = 5548000 + (i / 1000) * 3.0;
+    cadsim::Entity e;
+    switch (i % 10) {
+      case 0: case 1: case 2: case 3:
+        e.type = "LINE";
+        e.points = {{x, y, 0, 0}, {x + 2, y + 1, 0, 0}};
+        break;
+      case 4: case 5: case 6:
+        e.type = "LWPOLYLINE";
+        e.points = {{x, y, 0, 0.2}, {x + 1, y, 0, 0}, {x + 1, y + 1, 0, 0}, {x, y + 1, 0, 0}};
+        break;
+      case 7:
+        e.type = "ARC";
+        e.points = {{x, y, 0, 0}};
+        e.radius = 1, e.startAngle = 0.1, e.endAngle = 1.2;
+        break;
+      case 8:
+        e.type = "TEXT";
+        e.points = {{x, y, 0, 0}, {0, 0, 0, 0}};
+        e.text = "12", e.height = 1, e.rotation = (i % 20 == 8) ? 0 : 0.4;
+        break;
+      default:
+        e.type = "INSERT";
+        e.points = {{x, y, 0, 0}};
+        e.name = "S";
+    }
+    d.Add(e);
+  }
+  return d;
+}
+
+struct Rig {
+  Rig() {
+    static int argc = 1;
+    static char name[] = "DrawingTransformBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    qputenv("XDG_RUNTIME_DIR", folder.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+    cadlink::EnsureSocketFolder();
+  }
+  cadlink::CadLink& Link(cadlink::Automation& automation) {
+    cadlink::CadLinkServices services;
+    services.automation = &automation;
+    services.makeDdeClient = [] { return std::make_unique<NoDde>(); };
+    services.desktop = &desktop;
+    services.linkDialogs = &linkDialogs;
+    services.userDialogs = &dialogs;
+    services.wait = [](int) {};
+    link = std::make_unique<cadlink::CadLink>(services);
+    link->interactive = false;
+    return *link;
+  }
+  QTemporaryDir folder;
+  NoDesktop desktop;
+  NoLinkDialogs linkDialogs;
+  NoDialogs dialogs;
+  std::unique_ptr<cadlink::CadLink> link;
+};
+
+void Run(benchmark::State& state, bool overSocket) {
+  Rig rig;
+  cadsim::CadSession session;
+  cadsim::SimContext context{session, *cadsim::FindPlatform(12), {}, {}, {}, {}};
+  auto program = std::make_shared<cadsim::SimProgram>(context);
+  cadlink::InProcessAutomation inProcess;
+  inProcess.SetActive(QStringLiteral("AutoCAD.Application"), program);
+  std::unique_ptr<cadlink::ServerThread> server;
+  std::unique_ptr<cadlink::SocketAutomation> socket;
+  cadlink::Automation* inner = &inProcess;
+  if (overSocket) {
+    const QString progId = QStringLiteral("AutoCAD.Application");
+    server = std::make_unique<cadlink::ServerThread>(program, cadlink::SocketPath(cadlink::SocketKind::Ole, progId), progId);
+    socket = std::make_unique<cadlink::SocketAutomation>();
+    inner = socket.get();
+  }
+  TimedAutomation timed(*inner);
+  cadlink::CadLink& link = rig.Link(timed);
+  Proj2000To1992 proj;
+  const int count = static_cast<int>(state.range(0));
+  double cadSeconds = 0, total = 0;
+  long entities = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    session.Document() = Survey(count);
+    timed.seconds = 0;
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    cadtransform::DrawingTransformContext c{link, timed, proj, {}, {}};
+    const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(c);
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+    cadSeconds += timed.seconds;
+    entities += report.changed;
+    if (report.changed != count) {
+      state.SkipWithError(("transformed " + std::to_string(report.changed) + " on platform " + std::to_string(link.platform)).c_str());
+      break;
+    }
+  }
+  state.SetItemsProcessed(entities);
+  state.counters["entities_per_s"] = benchmark::Counter(static_cast<double>(entities) / total);
+  state.counters["calls_in_cad_s"] = cadSeconds / static_cast<double>(state.iterations());
+  state.counters["whole_run_s"] = total / static_cast<double>(state.iterations());
+}
+
+void ActiveXWalkInProcess(benchmark::State& state) { Run(state, false); }
+void ActiveXWalkOverSocket(benchmark::State& state) { Run(state, true); }
+BENCHMARK(ActiveXWalkInProcess)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ActiveXWalkOverSocket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

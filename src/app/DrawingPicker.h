@@ -1,0 +1,36 @@
+#pragma once
+// What the main window takes from the drawing open in the CAD program: a
+// clicked point, a rectangle, the view moved to a point, and a sample point
+// for the system recognition. The program reaches the CAD link's picking;
+// window tests put a scripted one in its place.
+#include <QString>
+#include <memory>
+
+#include "cadlink/CadPicking.h"
+
+class QWidget;
+
+namespace velmora {
+
+class UserDialogs;
+
+class DrawingPicker {
+ public:
+  virtual ~DrawingPicker() = default;
+
+  // Makes sure a CAD platform is chosen (detection or the selection dialog);
+  // false when none can be, and the command must do nothing.
+  virtual bool EnsurePlatform() = 0;
+  // A CAD program is connected (a platform was found or chosen).
+  virtual bool Connected() const = 0;
+
+  virtual cadlink::PickedPoint PickPoint(const QString& prompt) = 0;
+  virtual cadlink::PickedRectangle PickRectangle(const QString& prompt) = 0;
+  virtual int ZoomToPoint(const QString& prompt, double x, double y, double z) = 0;
+  virtual cadlink::DrawingSamplePoint GetDrawingSamplePoint() = 0;
+};
+
+// The program's picker: the program-wide CAD link (made on first use).
+std::unique_ptr<DrawingPicker> MakeProgramDrawingPicker(QWidget* window, UserDialogs& dialogs);
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#pragma once
+// Transforming the drawing open in the CAD program in place (TransformOpenDrawing):
+// every element's coordinates through the prepared point transformation,
+// written back by the route of the platform. Texts, blocks, arcs and rasters
+// move as rigid bodies by the local rotation and scale unless the options keep
+// them; vertex lists are transformed point by point.
+#include <QString>
+
+#include "cadtransform/AbortFlag.h"
+#include "cadtransform/DrawingRoute.h"
+#include "common/PointTransform.h"
+#include "drawing/DrawingTransformOptions.h"
+
+namespace velmora::cadlink {
+class Automation;
+class CadLink;
+}  // namespace velmora::cadlink
+
+namespace velmora::cadtransform {
+
+struct DrawingTransformContext {
+  cadlink::CadLink& link;
+  cadlink::Automation& automation;
+  PointTransform& transform;  // frozen for the run
+  DrawingTransformOptions options;
+  AbortTest aborted;          // empty: never
+};
+
+struct DrawingTransformReport {
+  DrawingRoute route = DrawingRoute::None;
+  bool started = false;       // the route reached the drawing
+  int entities = 0;           // visited
+  int changed = 0;            // moved or with vertices transformed
+  int skipped = 0;            // left by the options (images, external references) or nameless
+  int pointsLeft = 0;         // points the transformation could not take, left where they were
+  int entitiesLeft = 0;       // entities left as they were for that reason
+  int lispEntities = 0;       // handed to the LISP tail
+  bool aborted = false;       // the abort test stopped the walk
+  bool lost = false;          // the CAD program stopped answering
+  // The drawing was left as it was: nothing changed (aborted before the first
+  // entity, or nothing reached).
+  bool Untouched() const { return changed == 0 && lispEntities == 0; }
+};
+
+DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context);
+
+// The walk over model space through ActiveX (AutoCAD family).
+DrawingTransformReport TransformByActiveX(DrawingTransformContext& context);
+
+}  // namespace velmora::cadtransform

@@ -12,6 +12,7 @@
 #include "cadlink/Platforms.h"
 #include "common/AnswerFile.h"
 #include "common/ExchangeFolder.h"
+#include "common/ProgramPaths.h"
 #include "common/WaitForFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestFolders.h"
@@ -645,9 +646,14 @@ TEST_F(CadExchangeTest, ElementIdentity) {
 }
 
 TEST_F(CadExchangeTest, TheCancelWindowProgramIsOptional) {
+  // A program folder without the abort window beside it.
+  const std::string current = ProgramFilePath();
+  SetProgramFilePath((velmora::test::MakeScratchFolder("bare-install") / "velmora").string());
   CadLink& link = Link(12, true);
-  EXPECT_FALSE(link.Exchange().StartCancelWindow("Trwa transformacja plików CAD", "Przerwij",
-                                                 "KadrixTrans_op.tmp", "KadrixTrans_br.tmp", false));
+  const bool started = link.Exchange().StartCancelWindow("Trwa transformacja plików CAD", "Przerwij",
+                                                         "KadrixTrans_op.tmp", "KadrixTrans_br.tmp", false);
+  SetProgramFilePath(current);
+  EXPECT_FALSE(started);
 }
 
 }  // namespace

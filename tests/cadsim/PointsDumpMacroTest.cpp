@@ -9,6 +9,7 @@
 #include "common/SpecialFolders.h"
 #include "drawing/PointsDump.h"
 #include "drawing/PointsDumpMacro.h"
+#include "common/ExchangeFolder.h"
 #include "support/TestFolders.h"
 
 namespace cadsim {
@@ -33,7 +34,7 @@ TEST(PointsDumpMacro, WritesTheDumpOfTheRequestedKindAndScope) {
   d.Add(label);
   d.Add(Line("A", {{30, 40, 0.5, 0}, {31, 41, 0, 0}}));
 
-  const std::string folder = velmora::GetTempDir();
+  const std::string folder = velmora::ExchangeFolder();
   const std::string dump = (velmora::test::MakeScratchFolder("points") / "dump.tmp").string();
   const auto run = [&](int kind, int scope) {
     velmora::test::WriteFile(folder + "Kadrix_in.tmp",

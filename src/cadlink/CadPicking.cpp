@@ -1,6 +1,7 @@
 #include "cadlink/CadPicking.h"
 
 #include "cadlink/CadExchange.h"
+#include "cadlink/FreeCadRoutes.h"
 #include "cadlink/PickingFiles.h"
 #include "cadlink/PickingSupport.h"
 #include "cadlink/PickingTexts.h"
@@ -46,6 +47,7 @@ PickedPoint CadPicking::PickPoint(const QString& prompt) {
   Connection connection(link_);
   if (!connection.Alive()) return {};
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadPickPoint(link_, prompt);
   if (IsMicroStation(code)) return MicroStationPoint(prompt);
   if (IsAutoCadFamily(code)) {
     if (UsesLispRoute()) {
@@ -74,6 +76,7 @@ PickedRectangle CadPicking::PickRectangle(const QString& prompt) {
   Connection connection(link_);
   if (!connection.Alive()) return {};
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadPickRectangle(link_, prompt);
   std::optional<CadCorners> corners;
   if (IsMicroStation(code)) {
     corners = MicroStationFence(prompt);
@@ -115,7 +118,9 @@ PickedElement CadPicking::PickElement(const QString& prompt) {
       return result;
     }
     const int code = link_.platform;
-    if (IsAutoCadFamily(code)) {
+    if (code == kFreeCad) {
+      result = FreeCadPickElement(link_, prompt);
+    } else if (IsAutoCadFamily(code)) {
       result = AutoCadElement(prompt);
     } else if (IsMicroStation(code)) {
       result = MicroStationElement(prompt);
@@ -131,6 +136,7 @@ int CadPicking::ZoomToPoint(const QString& prompt, double x, double y, double z)
   Connection connection(link_);
   if (!connection.Alive()) return 0;
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadZoomToPoint(link_, x, y, z);
   Automation& a = Ole();
   CadExchange& exchange = link_.Exchange();
   const QString view = QString::fromLatin1(kMicroStationView);
@@ -199,6 +205,7 @@ int CadPicking::ZoomToWindow(double x1, double y1, double x2, double y2) {
   Connection connection(link_);
   if (!connection.Alive()) return 0;
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadZoomToWindow(link_, x1, y1, x2, y2);
   CadExchange& exchange = link_.Exchange();
   if (IsMicroStation(code)) return exchange.SendCadCommand(WindowAreaKeyin(y1, x1, y2, x2), false);
   if (!IsAutoCadFamily(code)) return kNotPossible;
@@ -218,6 +225,7 @@ DrawingExtents CadPicking::GetDrawingExtents() {
   DrawingExtents extents;
   if (!connection.Alive()) return extents;
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadDrawingExtents(link_);
   auto take = [&](double xMin, double yMin, double xMax, double yMax) {
     extents = {xMin <= xMax && yMin <= yMax, xMin, yMin, xMax, yMax};
   };

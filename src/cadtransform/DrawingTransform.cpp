@@ -1,6 +1,7 @@
 #include "cadtransform/DrawingTransform.h"
 
 #include "cadlink/CadLink.h"
+#include "cadtransform/FreeCadWalk.h"
 
 namespace velmora::cadtransform {
 
@@ -14,6 +15,7 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
     case DrawingRoute::ActiveX: report = TransformByActiveX(context); break;
     case DrawingRoute::Basic: report = TransformByBasic(context); break;
     case DrawingRoute::Vba: report = TransformByVba(context); break;
+    case DrawingRoute::FreeCad: report = TransformByFreeCad(context); break;
     // The MicroStation COM walk is not built: the drawing stays as it was
     // and the report says so (started false).
     case DrawingRoute::Com:

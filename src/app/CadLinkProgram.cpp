@@ -11,6 +11,8 @@
 #include "cadlink/SocketDdeClient.h"
 #include "cadlink/X11Desktop.h"
 #include "common/ProgramIdentity.h"
+#include "platform/RunProgram.h"
+#include "update/UpdateCheck.h"
 
 namespace velmora {
 
@@ -41,6 +43,7 @@ static LinkParts& ProgramLinkParts(QWidget* window, UserDialogs& dialogs) {
     services.linkDialogs = p->linkDialogs.get();
     services.userDialogs = &dialogs;
     services.applicationTitle = title;
+    services.openMakerPage = [](const std::string& page) { RunProgram(UpdateServerAddress() + page); };
     p->link = std::make_unique<cadlink::CadLink>(services);
     // Once per run, the first connection checks that VBA macros run.
     p->link->Exchange().vbaCheckPending = true;

@@ -20,7 +20,6 @@
 #include "common/ExchangeFolder.h"
 #include "common/Messages.h"
 #include "common/Numbers.h"
-#include "common/Settings.h"
 #include "common/TempFiles.h"
 #include "common/UserDialogs.h"
 #include "common/WaitForFile.h"
@@ -65,9 +64,6 @@ constexpr char kVbaSuccess[] = "_";
 constexpr char kThisDrawing[] = "ThisDrawing.";
 constexpr char kThisDocument[] = "ThisDocument.";
 constexpr char kVbaModulePage[] = "support/autocad2010vba";
-constexpr char kUpdateSettingsSection[] = "Update";
-constexpr char kServerKey[] = "Server";
-constexpr char kDefaultServer[] = "https://velmora.org/";
 // The abort-window program of the link (CancelActiveCommand of Windows).
 constexpr char kCancelWindowProgram[] = "velmora-cancel-window";
 
@@ -273,7 +269,8 @@ int CadExchange::SendAutoCadCommand(const QString& original, bool wait) {
 int CadExchange::RunLisp(const QString& expression) {
   link_.EnsureCadLink();
   const int code = link_.platform;
-  if (code != kAutoCad && code != kIntelliCad) return kNotPossible;
+  // AutoCAD R14 takes LISP too: the pick routines run there over DDE.
+  if (code != kAutoCad && code != kIntelliCad && code != kAutoCadR14) return kNotPossible;
   const bool opened = link_.OpenCadConnection();
   int result = kFailed;
   const bool ole = Ole();
@@ -661,12 +658,9 @@ void CadExchange::RunVbaCheck() {
           "programu.\nMożliwe przyczyny:\n-obsługa VBA nie jest zainstalowana\n-program "
           "zabezpieczający blokuje działanie makr VBA\n-zbyt niskie uprawnienia.\nCzy chcesz teraz "
           "pobrać i zainstalować moduł Microsoft VBA?");
-      if (dialogs && dialogs->AskYesNo(question, {}, MessageIcon::Warning) == DialogAnswer::Yes) {
-        std::string server = ReadSettingString(kUpdateSettingsSection, kServerKey, kDefaultServer);
-        if (server.empty()) server = kDefaultServer;
-        if (server.back() != '/') server += '/';
-        RunProgram(server + kVbaModulePage);
-      }
+      if (dialogs && dialogs->AskYesNo(question, {}, MessageIcon::Warning) == DialogAnswer::Yes &&
+          link_.Services().openMakerPage)
+        link_.Services().openMakerPage(kVbaModulePage);
     } else if (dialogs) {
       dialogs->ShowWarning(TranslateMessage(
           "KadrixacadVBAproblem",

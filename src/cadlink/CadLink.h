@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "cadlink/Automation.h"
 #include "cadlink/DdeClient.h"
@@ -46,6 +47,8 @@ struct CadLinkServices {
   QString applicationTitle;
   // Lets the CAD program work for `ms` milliseconds (events are processed).
   std::function<void(int ms)> wait;
+  // Opens a page of the maker's site (a path below its address) in the browser.
+  std::function<void(const std::string& page)> openMakerPage;
 };
 
 class CadLink {

@@ -1,18 +1,16 @@
 #include "cadlink/PickingFiles.h"
 
-#include <QFileInfo>
-
-#include "common/SpecialFolders.h"
-#include "common/TempFiles.h"
+#include "common/ExchangeFolder.h"
 
 namespace velmora::cadlink {
 
-QString PickingFolder() { return QString::fromStdString(GetTempDir()); }
+QString PickingFolder() { return QString::fromStdString(ExchangeFolder()); }
 
-QString PickAnswerPath() {
-  return PickingFolder() + QFileInfo(QString::fromStdString(MakeTempFileName())).fileName();
+// Empty when the folder may not be used (never a name relative to the current folder).
+QString PickAnswerPath() { return QString::fromStdString(MakeExchangeFileName()); }
+
+QString ExchangeFile(const QString& name) {
+  return QString::fromStdString(ExchangeFilePath(name.toStdString()));
 }
-
-QString ExchangeFile(const QString& name) { return PickingFolder() + name; }
 
 }  // namespace velmora::cadlink

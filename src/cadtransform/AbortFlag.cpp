@@ -2,15 +2,17 @@
 
 #include <QFile>
 
-#include "common/SpecialFolders.h"
+#include "common/ExchangeFolder.h"
 
 namespace velmora::cadtransform {
 
-QString RunMarkerPath() { return QString::fromStdString(GetTempDir()) + QLatin1String(kRunMarkerFile); }
-QString AbortFlagPath() { return QString::fromStdString(GetTempDir()) + QLatin1String(kAbortFlagFile); }
+// In the link's exchange folder, where the abort window looks for them (empty
+// when that folder may not be used).
+QString RunMarkerPath() { return QString::fromStdString(ExchangeFilePath(kRunMarkerFile)); }
+QString AbortFlagPath() { return QString::fromStdString(ExchangeFilePath(kAbortFlagFile)); }
 
 AbortTest AbortFlagTest() {
-  return [path = AbortFlagPath()] { return QFile::exists(path); };
+  return [path = AbortFlagPath()] { return !path.isEmpty() && QFile::exists(path); };
 }
 
 }  // namespace velmora::cadtransform

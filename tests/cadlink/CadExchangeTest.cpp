@@ -76,6 +76,7 @@ class CadExchangeTest : public ::testing::Test {
     services.linkDialogs = &linkDialogs_;
     services.userDialogs = &dialogs_;
     services.wait = [this](int ms) { waits_.push_back(ms); };
+    services.openMakerPage = [this](const std::string& page) { pages_.push_back(page); };
     link_ = std::make_unique<CadLink>(services);
     CadLink& link = *link_;
     link.platform = platform;
@@ -114,6 +115,7 @@ class CadExchangeTest : public ::testing::Test {
   GiveUpWaitDialog waitDialog_;
   std::unique_ptr<CadLink> link_;
   std::vector<int> waits_;
+  std::vector<std::string> pages_;  // opened in the browser
 };
 
 TEST_F(CadExchangeTest, ACommandTakesThePlatformsRoute) {
@@ -489,7 +491,12 @@ TEST_F(CadExchangeTest, AFailedVbaCheckSwitchesVbaOffAndSaysWhy) {
     CadLink& link = Link(12, true);
     link.Exchange().vbaProjectPath = "/k/p.dvb";
     link.OpenCadConnection();
+    dialogs_.QueueAnswer(DialogAnswer::Yes);  // to the question: the VBA module's page
+    pages_.clear();
     link.Exchange().RunVbaCheck();
+    EXPECT_EQ(pages_, c.question ? std::vector<std::string>{"support/autocad2010vba"}
+                                 : std::vector<std::string>{})
+        << c.fullName;
     EXPECT_FALSE(link.settings.useVbaMacro) << c.fullName;
     EXPECT_FALSE(link.settings.preferVbaMacro) << c.fullName;
     EXPECT_EQ(link.versionCode, c.versionCode) << c.fullName;
@@ -645,15 +652,25 @@ TEST_F(CadExchangeTest, ElementIdentity) {
   EXPECT_EQ(link.Exchange().HandleOfElement(Variant()), "");
 }
 
-TEST_F(CadExchangeTest, TheCancelWindowProgramIsOptional) {
-  // A program folder without the abort window beside it.
-  const std::string current = ProgramFilePath();
-  SetProgramFilePath((velmora::test::MakeScratchFolder("bare-install") / "velmora").string());
+TEST_F(CadExchangeTest, TheCancelWindowProgramGetsItsArgumentsOneByOne) {
   CadLink& link = Link(12, true);
-  const bool started = link.Exchange().StartCancelWindow("Trwa transformacja plików CAD", "Przerwij",
-                                                         "KadrixTrans_op.tmp", "KadrixTrans_br.tmp", false);
-  SetProgramFilePath(current);
-  EXPECT_FALSE(started);
+  {
+    const test::InstalledKadrixFiles none({});
+    EXPECT_FALSE(link.Exchange().StartCancelWindow("Trwa", "Przerwij", "op.tmp", "br.tmp", false));
+  }
+  // A stand-in that writes down its arguments, one a line.
+  const test::InstalledKadrixFiles installed({"velmora-cancel-window"});
+  const QString program = installed.Path("velmora-cancel-window");
+  const QString record = QString::fromStdString(velmora::test::MakeScratchFolder("args").string()) + "/args";
+  Write(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toStdString() + ".part'\nmv '" +
+                     record.toStdString() + ".part' '" + record.toStdString() + "'\n");
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_TRUE(link.Exchange().StartCancelWindow("Trwa transformacja plików CAD", "Przerwij",
+                                                "KadrixTrans_op.tmp", "KadrixTrans_br.tmp", true));
+  ASSERT_EQ(WaitForFile(record.toStdString(), WaitFileMode::Exists, {}, WaitMode::Silent, 10, {}),
+            kWaitFileExists);
+  EXPECT_EQ(Read(record),
+            "Trwa transformacja plików CAD\nPrzerwij\nKadrixTrans_op.tmp\nKadrixTrans_br.tmp\nX\n");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "cadlink/CadLink.h"
+#include "cadlink/FreeCadAddon.h"
 #include "cadlink/LinkSettingsEditor.h"
 #include "cadlink/Platforms.h"
 #include "common/Language.h"
@@ -159,6 +160,26 @@ bool QtLinkDialogs::RunDetection(const std::function<cadlink::DetectionTick()>& 
   return finished;
 }
 
+namespace {
+
+// The FreeCAD tab: the add-on goes into the user's FreeCAD at a click; the
+// label under the button tells where it went or why it did not.
+void AddFreeCadAddonControls(QWidget* page, QVBoxLayout* layout) {
+  auto* install = new QPushButton("Zainstaluj dodatek Velmora Link w programie FreeCAD", page);
+  install->setObjectName("BtnInstallFreeCadAddon");
+  auto* outcome = new QLabel(page);
+  outcome->setObjectName("LabelFreeCadAddon");
+  outcome->setWordWrap(true);
+  QObject::connect(install, &QPushButton::clicked, page, [outcome] {
+    const cadlink::AddonInstallResult result = cadlink::InstallFreeCadAddon();
+    outcome->setText(result.ok ? result.folder : result.error);
+  });
+  layout->addWidget(install);
+  layout->addWidget(outcome);
+}
+
+}  // namespace
+
 bool RunLinkSettingsDialog(QWidget* parent, cadlink::LinkSettingsEditor& editor) {
   std::unique_ptr<QDialog> dialog(TopmostDialog(parent, QStringLiteral("Ustawienia platform CAD")));
   dialog->setObjectName("TKadrixcplFrm");
@@ -288,6 +309,7 @@ bool RunLinkSettingsDialog(QWidget* parent, cadlink::LinkSettingsEditor& editor)
     if (key == "DCAD")
       check(page, layout, "CheckExpressMacros", "Nie używaj makr w wersji Express v17",
             s.dcadEx17DisableMacros);
+    if (key == "FREECAD") AddFreeCadAddonControls(page, layout);
     layout->addStretch();
     tabs->addTab(page, page->windowTitle());
   }

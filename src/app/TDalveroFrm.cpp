@@ -22,6 +22,7 @@
 #include "app/TResidualPlot.h"
 #include "app/TZmGrid.h"
 #include "app/CadLinkProgram.h"
+#include "app/ControlPointsFromLines.h"
 #include "app/ClipboardCommand.h"
 #include "app/FileListRun.h"
 #include "app/DrawingPicker.h"
@@ -147,6 +148,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
       [this] { return pointDb_->Link(); });
   picking_->Install(commands_);
   InstallCadLinkCommands(commands_, this, dialogs_);
+  InstallControlPointsFromLines(commands_, this, dialogs_, link_.Table(), calGrd_);
   commands_.Set(WindowCommand::TransformClipboard,
                 [this] { return TransformClipboard(link_, dialogs_, CurrentSettings()), false; });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());

@@ -50,6 +50,7 @@ void TDalveroFrm::BtnTransformCadNowClick() {
   cadtransform::CadPageRequest request;
   request.fileList = radioMultipleDgn_->isChecked();
   request.backupCopies = MakeBackupCopies();
+  request.windowHandle = static_cast<qint64>(winId());
   DrawingTransformOptions& o = request.options;
   o.noRotateUnrotatedText = Checked(this, "CheckBoxNoRotateUnrotatedText");
   o.noRotateUnrotatedSymbol = Checked(this, "CheckBoxNoRotateUnrotatedSymbol");
@@ -59,6 +60,8 @@ void TDalveroFrm::BtnTransformCadNowClick() {
   o.setGlobalOrigin = msSetGlobalOrigin_->isChecked();
   o.globalOriginX = static_cast<double>(msOriginX_->Value());
   o.globalOriginY = static_cast<double>(msOriginY_->Value());
+  o.globalOriginXText = msOriginX_->text().toStdString();
+  o.globalOriginYText = msOriginY_->text().toStdString();
 
   std::vector<cadtransform::DrawingListRow> rows;
   for (int i = 0; i < listDgn_->Count(); ++i) {

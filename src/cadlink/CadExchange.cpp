@@ -269,7 +269,8 @@ int CadExchange::SendAutoCadCommand(const QString& original, bool wait) {
 int CadExchange::RunLisp(const QString& expression) {
   link_.EnsureCadLink();
   const int code = link_.platform;
-  if (code != kAutoCad && code != kIntelliCad) return kNotPossible;
+  // AutoCAD R14 takes LISP too: the pick routines run there over DDE.
+  if (code != kAutoCad && code != kIntelliCad && code != kAutoCadR14) return kNotPossible;
   const bool opened = link_.OpenCadConnection();
   int result = kFailed;
   const bool ole = Ole();

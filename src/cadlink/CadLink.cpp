@@ -1,6 +1,7 @@
 #include "cadlink/CadLink.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "cadlink/CadCommandLine.h"
 #include "cadlink/CadVersion.h"
 #include "cadlink/CrashGuard.h"
+#include "cadlink/FreeCadRoutes.h"
 #include "cadlink/IntelliCadProducts.h"
 #include "cadlink/LinkTexts.h"
 #include "cadlink/Platforms.h"
@@ -50,7 +52,8 @@ const QDate kModernIcadEngineDate{2016, 3, 1};
 constexpr int kBoundingBoxArguments = 6;
 
 bool AlwaysOle(int code) {
-  return code == kIntelliCad || code == kTurboCad || code == kDesignCad || code == kCorelDraw;
+  return code == kIntelliCad || code == kTurboCad || code == kDesignCad || code == kCorelDraw ||
+         code == kFreeCad;
 }
 
 }  // namespace
@@ -115,7 +118,6 @@ void CadLink::EnsureCadLink() {
 
 bool CadLink::InitCadLink() {
   Log("Inicjalizacja Kadrix");
-  picking_->ForgetLispRoutines();
   LoadSettings();
   picking_->ForgetLispRoutines();
   exchange_->vbaProjectPath.clear();
@@ -556,10 +558,10 @@ int CadLink::AttachAutomationObjects() {
       if (name != lastDrawingName) {
         lastDrawingName = name;
         r = kAttachOtherDrawing;
+        // Another drawing has none of the LISP routines sent to the last one
+        // (a reconnection to the same drawing keeps them).
         picking_->ForgetLispRoutines();
       }
-      // Another drawing has none of the LISP routines sent to the last one.
-      if (r == kAttachOtherDrawing) picking_->ForgetLispRoutines();
       return r;
     }
     case kMicroStation8:
@@ -568,6 +570,7 @@ int CadLink::AttachAutomationObjects() {
       return Probe([&] { doc = a.Get(app, "ActiveDesignFile"); }) ? r : kAttachDocumentFailed;
     case kMicroStation7:
     case kCorelDraw:
+    case kFreeCad:
       r = probe("ActiveDocument");
       app = application;
       return Probe([&] { doc = a.Get(app, "ActiveDocument"); }) ? r : kAttachDocumentFailed;
@@ -655,6 +658,9 @@ Variant CadLink::GetCadApplication(const QString& progId) {
     case kTurboCad:
       result = TryActive(progId.isEmpty() ? QStringLiteral("TurboCAD.Application") : progId);
       break;
+    case kFreeCad:
+      result = FreeCadApplication(*this);
+      break;
     case kDesignCad:
       result = TryActive(!progId.isEmpty() ? progId
                          : versionCode == kDesignCadExpressVersion
@@ -718,6 +724,14 @@ bool CadLink::DetectCadPlatform() {
     platform = kNoPlatform;
     interactive = wasInteractive;
     ShowPlatformSelectDialog();
+  }
+  // FreeCAD has no place in the eight preferred codes: it is asked after them.
+  if (completed && platform == kNoPlatform && IsPlatformSupported(kFreeCad)) {
+    platform = kFreeCad;
+    connectionOpen = false;
+    InitCadLink();
+    if (linkAlive) CloseCadConnection();
+    else platform = kNoPlatform;
   }
   if (platform == kNoPlatform) RegisterThroughServer();
   if (platform == kAutoCad && !settings.useAxAuto && settings.useAutoSettings)
@@ -833,6 +847,8 @@ bool CadLink::ShowPlatformSelectDialog() {
   std::vector<int> codes;
   for (int code : settings.preferred)
     if (IsPlatformSupported(code)) codes.push_back(code);
+  for (int code : kSupportedPlatforms)  // those without a preferred place, last
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
   const int chosen = services_.linkDialogs->SelectPlatform(codes);
   if (chosen == kNoPlatform) return false;
   platform = chosen;
@@ -905,6 +921,9 @@ bool CadLink::ActivateCadWindow() {
       break;
     case kCorelDraw:
       window = FindTitle(QStringLiteral("Corel"), false);
+      break;
+    case kFreeCad:
+      window = FindTitle(QStringLiteral("FreeCAD"), true);
       break;
     default:
       break;

@@ -1,9 +1,7 @@
 #include "cadlink/CadPicking.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include "cadlink/CadExchange.h"
+#include "cadlink/FreeCadRoutes.h"
 #include "cadlink/PickingFiles.h"
 #include "cadlink/PickingSupport.h"
 #include "cadlink/PickingTexts.h"
@@ -36,15 +34,7 @@ bool CadPicking::OverOle() const {
          code == kTurboCad || code == kDesignCad || code == kCorelDraw;
 }
 
-void CadPicking::Pause(int ms) {
-  if (link_.Services().wait) {
-    link_.Services().wait(ms);
-    return;
-  }
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+void CadPicking::Pause(int ms) { link_.Wait(ms); }
 
 bool CadPicking::WaitForAnswer(const QString& path, const QString& infoText, int seconds,
                                const QString& timeOutText) {
@@ -57,6 +47,7 @@ PickedPoint CadPicking::PickPoint(const QString& prompt) {
   Connection connection(link_);
   if (!connection.Alive()) return {};
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadPickPoint(link_, prompt);
   if (IsMicroStation(code)) return MicroStationPoint(prompt);
   if (IsAutoCadFamily(code)) {
     if (UsesLispRoute()) {
@@ -85,6 +76,7 @@ PickedRectangle CadPicking::PickRectangle(const QString& prompt) {
   Connection connection(link_);
   if (!connection.Alive()) return {};
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadPickRectangle(link_, prompt);
   std::optional<CadCorners> corners;
   if (IsMicroStation(code)) {
     corners = MicroStationFence(prompt);
@@ -126,7 +118,9 @@ PickedElement CadPicking::PickElement(const QString& prompt) {
       return result;
     }
     const int code = link_.platform;
-    if (IsAutoCadFamily(code)) {
+    if (code == kFreeCad) {
+      result = FreeCadPickElement(link_, prompt);
+    } else if (IsAutoCadFamily(code)) {
       result = AutoCadElement(prompt);
     } else if (IsMicroStation(code)) {
       result = MicroStationElement(prompt);
@@ -142,6 +136,7 @@ int CadPicking::ZoomToPoint(const QString& prompt, double x, double y, double z)
   Connection connection(link_);
   if (!connection.Alive()) return 0;
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadZoomToPoint(link_, x, y, z);
   Automation& a = Ole();
   CadExchange& exchange = link_.Exchange();
   const QString view = QString::fromLatin1(kMicroStationView);
@@ -210,6 +205,7 @@ int CadPicking::ZoomToWindow(double x1, double y1, double x2, double y2) {
   Connection connection(link_);
   if (!connection.Alive()) return 0;
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadZoomToWindow(link_, x1, y1, x2, y2);
   CadExchange& exchange = link_.Exchange();
   if (IsMicroStation(code)) return exchange.SendCadCommand(WindowAreaKeyin(y1, x1, y2, x2), false);
   if (!IsAutoCadFamily(code)) return kNotPossible;
@@ -229,11 +225,14 @@ DrawingExtents CadPicking::GetDrawingExtents() {
   DrawingExtents extents;
   if (!connection.Alive()) return extents;
   const int code = link_.platform;
+  if (code == kFreeCad) return FreeCadDrawingExtents(link_);
   auto take = [&](double xMin, double yMin, double xMax, double yMax) {
     extents = {xMin <= xMax && yMin <= yMax, xMin, yMin, xMax, yMax};
   };
   if (IsMicroStation(code)) {
-    const QString coordinates = PickAnswerPath() + QStringLiteral(".tmp");
+    const QString base = PickAnswerPath();
+    if (base.isEmpty()) return extents;
+    const QString coordinates = base + QStringLiteral(".tmp");
     RemoveFile(coordinates);
     // The macro's last six lines reserve its tail, so the exchange waits
     // for the macro's own end and not only for the key-in to be queued.

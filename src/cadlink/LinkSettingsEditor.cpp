@@ -15,7 +15,7 @@ namespace velmora::cadlink {
 namespace {
 
 // The platform variants that have a tab, in tab order.
-constexpr std::array<std::pair<int, int>, 7> kTabPlatforms{{
+constexpr std::array<std::pair<int, int>, 8> kTabPlatforms{{
     {kMicroStation7, 0},
     {kMicroStation8, 0},
     {kMicroStation8, kMicroStationXmVersion},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<int, int>, 7> kTabPlatforms{{
     {kIntelliCad, 0},
     {kDesignCad, 0},
     {kTurboCad, 0},
+    {kFreeCad, 0},
 }};
 
 QString Bit(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }

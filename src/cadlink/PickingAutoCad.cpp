@@ -30,6 +30,7 @@ std::optional<QStringList> CadPicking::RunLispPick(int routine, const QString& p
   CadExchange& exchange = link_.Exchange();
   if (exchange.SendCadCommand(QString(), true) != kDone) return std::nullopt;
   const QString answer = PickAnswerPath();
+  if (answer.isEmpty()) return std::nullopt;
   if (exchange.RunLisp(LispPickText(kind, prompt, answer, loaded)) < kDone) return std::nullopt;
   loaded = true;
   RemoveFile(answer);
@@ -146,6 +147,7 @@ DrawingExtents CadPicking::VbaExtents() {
   DrawingExtents extents;
   const QString out = ExchangeFile(QStringLiteral("Kadrix_out.tmp"));
   const QString end = ExchangeFile(QStringLiteral("Kadrix_end.tmp"));
+  if (out.isEmpty() || end.isEmpty()) return extents;
   RemoveFile(out);
   RemoveFile(end);
   if (link_.Exchange().RunVbaMacro(QStringLiteral("ThisDrawing.GetDrawingBoundingBox")) >= kDone) {

@@ -10,8 +10,7 @@ QString PickingFolder() { return QString::fromStdString(ExchangeFolder()); }
 QString PickAnswerPath() { return QString::fromStdString(MakeExchangeFileName()); }
 
 QString ExchangeFile(const QString& name) {
-  const QString folder = PickingFolder();
-  return folder.isEmpty() ? folder : folder + name;
+  return QString::fromStdString(ExchangeFilePath(name.toStdString()));
 }
 
 }  // namespace velmora::cadlink

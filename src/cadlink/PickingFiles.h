@@ -1,6 +1,7 @@
 #pragma once
 // Where the answers of the pick routines and macros are written: unique names
-// in the link's exchange folder.
+// in the link's exchange folder, private to the user. Every name is empty when
+// that folder may not be used (the pick then fails).
 #include <QString>
 
 namespace velmora::cadlink {

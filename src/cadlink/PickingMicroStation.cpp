@@ -29,6 +29,7 @@ PickedPoint CadPicking::MicroStationPoint(const QString& prompt) {
   exchange.SendCadCommand(QStringLiteral("nocommand"), false);
   link_.ActivateCadWindow();
   const QString coordinates = PickAnswerPath();
+  if (coordinates.isEmpty()) return {};
   const QString status = coordinates + u'_';
   RemoveFile(coordinates);
   RemoveFile(status);
@@ -60,6 +61,7 @@ std::optional<CadCorners> CadPicking::MicroStationFence(const QString& prompt) {
   const QString cleaned = MicroStationPrompt(prompt);
   link_.ActivateCadWindow();
   const QString base = PickAnswerPath();
+  if (base.isEmpty()) return {};
   const QString coordinates = base + QStringLiteral(".tmp");
   const QString marker = base + QStringLiteral("_.tmp");
   RemoveFile(coordinates);
@@ -81,6 +83,7 @@ PickedElement CadPicking::MicroStationElement(const QString& prompt) {
   const QString cleaned = MicroStationPrompt(prompt);
   link_.ActivateCadWindow();
   const QString base = PickAnswerPath();
+  if (base.isEmpty()) return {};
   const QString coordinates = base + QStringLiteral(".tmp");
   const QString marker = base + QStringLiteral("_.tmp");
   RemoveFile(coordinates);

@@ -14,7 +14,7 @@ struct PlatformRow {
   const char* tabName;
 };
 
-constexpr std::array<PlatformRow, 9> kPlatforms{{
+constexpr std::array<PlatformRow, 10> kPlatforms{{
     {1, "USTN7", "MicroStation", "MicroStation 95/V7/SE/J", "MicroStation 95/SE/V7/J"},
     {2, "USTN", "MicroStation", "MicroStation V8/XM", "MicroStation V8"},
     {11, "ACAD", "AutoCAD", "AutoCAD R14", "AutoCAD"},
@@ -24,6 +24,7 @@ constexpr std::array<PlatformRow, 9> kPlatforms{{
     {41, "DCAD", "DesignCAD", "DesignCAD", "DesignCAD"},
     {50, "ZMCAD", "CAD", "CAD", ""},
     {60, "CORD", "Corel DRAW", "Corel DRAW", "TurboCAD, CorelDRAW"},
+    {70, "FREECAD", "FreeCAD", "FreeCAD", "FreeCAD"},
 }};
 
 const PlatformRow* Find(int code) {

@@ -18,13 +18,14 @@ enum PlatformCode : int {
   kDesignCad = 41,
   kZmCad = 50,  // has a key name but is never offered
   kCorelDraw = 60,
+  kFreeCad = 70,  // FreeCAD with the add-on "Velmora Link"
 };
 
 // MicroStation XM: the version code that selects the key "USTNXM".
 inline constexpr int kMicroStationXmVersion = 201;
 
 // Supported platforms, in the order lists show them.
-inline constexpr std::array<int, 8> kSupportedPlatforms{1, 2, 12, 11, 21, 31, 41, 60};
+inline constexpr std::array<int, 9> kSupportedPlatforms{1, 2, 12, 11, 21, 31, 41, 60, 70};
 
 QString PlatformKeyName(int code, int versionCode = 0);  // "" for an unknown code
 QString PlatformShortName(int code);                     // "CAD" for an unknown code

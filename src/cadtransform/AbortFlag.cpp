@@ -12,7 +12,7 @@ QString RunMarkerPath() { return QString::fromStdString(ExchangeFilePath(kRunMar
 QString AbortFlagPath() { return QString::fromStdString(ExchangeFilePath(kAbortFlagFile)); }
 
 AbortTest AbortFlagTest() {
-  return [path = AbortFlagPath()] { return QFile::exists(path); };
+  return [path = AbortFlagPath()] { return !path.isEmpty() && QFile::exists(path); };
 }
 
 }  // namespace velmora::cadtransform

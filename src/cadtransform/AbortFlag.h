@@ -10,7 +10,7 @@ namespace velmora::cadtransform {
 inline constexpr const char* kRunMarkerFile = "KadrixTrans_op.tmp";
 inline constexpr const char* kAbortFlagFile = "KadrixTrans_br.tmp";
 
-// Full paths in the temporary folder.
+// Full paths in the CAD link's exchange folder (empty when it may not be used).
 QString RunMarkerPath();
 QString AbortFlagPath();
 

@@ -34,6 +34,7 @@ struct CadPageRequest {
   bool fileList = false;  // "Lista plików", else "Otwarty plik rysunkowy"
   DrawingTransformOptions options;
   bool backupCopies = false;
+  qint64 windowHandle = 0;  // handed to the VBA macro for its point requests
 };
 
 // What the window does for the run.

@@ -13,6 +13,7 @@ DrawingRoute ChooseDrawingRoute(int platform, int versionCode, const QString& ca
     }
     return DrawingRoute::Vba;
   }
+  if (platform == 70) return DrawingRoute::FreeCad;  // FreeCAD with Velmora Link
   if (platform == 2 && cadVersion >= kFirstMicroStationCom) return DrawingRoute::Com;
   if (platform == 1 || platform == 2) return DrawingRoute::Basic;
   return DrawingRoute::None;

@@ -12,6 +12,7 @@ enum class DrawingRoute {
   Com,      // MicroStation 10 and later: the program walks the elements over COM
   Vba,      // the CAD-link VBA macro "ThisDrawing.Transform" calls back per point
   ActiveX,  // the program walks model space; LISP moves what ActiveX cannot
+  FreeCad,  // the add-on Velmora Link lists the elements and writes them back
 };
 
 // The version code of the AutoCAD release whose VBA route is never taken.

@@ -1,6 +1,7 @@
 #include "cadtransform/DrawingTransform.h"
 
 #include "cadlink/CadLink.h"
+#include "cadtransform/FreeCadWalk.h"
 
 namespace velmora::cadtransform {
 
@@ -12,11 +13,12 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
   DrawingTransformReport report;
   switch (route) {
     case DrawingRoute::ActiveX: report = TransformByActiveX(context); break;
-    // The MicroStation macro and COM walks and the VBA request are not built:
-    // the drawing stays as it was and the report says so (started false).
-    case DrawingRoute::Basic:
+    case DrawingRoute::Basic: report = TransformByBasic(context); break;
+    case DrawingRoute::Vba: report = TransformByVba(context); break;
+    case DrawingRoute::FreeCad: report = TransformByFreeCad(context); break;
+    // The MicroStation COM walk is not built: the drawing stays as it was
+    // and the report says so (started false).
     case DrawingRoute::Com:
-    case DrawingRoute::Vba:
     case DrawingRoute::None: break;
   }
   report.route = route;

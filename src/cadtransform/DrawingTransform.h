@@ -5,6 +5,7 @@
 // move as rigid bodies by the local rotation and scale unless the options keep
 // them; vertex lists are transformed point by point.
 #include <QString>
+#include <string>
 
 #include "cadtransform/AbortFlag.h"
 #include "cadtransform/DrawingRoute.h"
@@ -24,6 +25,8 @@ struct DrawingTransformContext {
   PointTransform& transform;  // frozen for the run
   DrawingTransformOptions options;
   AbortTest aborted;          // empty: never
+  // The main window's identity, handed to the VBA macro for its point requests.
+  qint64 windowHandle = 0;
 };
 
 struct DrawingTransformReport {
@@ -46,5 +49,12 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context);
 
 // The walk over model space through ActiveX (AutoCAD family).
 DrawingTransformReport TransformByActiveX(DrawingTransformContext& context);
+// The MicroStation BASIC analysis and transformation macros (before version 10).
+DrawingTransformReport TransformByBasic(DrawingTransformContext& context);
+// The CAD-link project's VBA macro "ThisDrawing.Transform" with its request
+// file (its lines: "Transform", the window, the abort flag file, then the
+// xref, raster, text, symbol and symbol-scale options as 1 or 0).
+DrawingTransformReport TransformByVba(DrawingTransformContext& context);
+std::string VbaTransformRequest(const DrawingTransformContext& context);
 
 }  // namespace velmora::cadtransform

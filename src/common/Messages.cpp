@@ -74,6 +74,11 @@ constexpr std::array kMessages = {
                    "zmienić ustawienia na bardziej kompatybilne - może to spowodować zmniejszenie "
                    "wydajności."},
     MessageDefault{"KadrixNotResponding", "Program %s nie odpowiedział."},
+    MessageDefault{"FreeCadAddonVersion",
+                   "Dodatek Velmora Link w programie FreeCAD ma wersję %s, a ten program "
+                   "potrzebuje wersji %s.#13Zainstaluj dodatek ponownie (Ustawienia CAD, karta "
+                   "FreeCAD) i uruchom FreeCAD ponownie."},
+    MessageDefault{"FreeCadLinkLost", "Połączenie z programem FreeCAD zostało przerwane:#13%s"},
     MessageDefault{"KadrixconMsg", "Komunikacja z %s"},
     MessageDefault{"KadrixacadVBAproblem",
                    "Wykryto prawdopodobne działanie programu zabezpieczającego, blokującego "

@@ -1,5 +1,7 @@
 #pragma once
 // The options of a drawing transformation ("Transformacja CAD" page).
+#include <string>
+
 namespace velmora {
 
 struct DrawingTransformOptions {
@@ -10,6 +12,7 @@ struct DrawingTransformOptions {
   bool processImages = true;            // raster images are transformed too
   bool setGlobalOrigin = false;         // MicroStation: shift and set the global origin
   double globalOriginX = 0, globalOriginY = 0;
+  std::string globalOriginXText = "0", globalOriginYText = "0";  // as typed on the page
 };
 
 }  // namespace velmora

@@ -532,7 +532,7 @@ TEST_F(CadLinkTest, InterruptedDetectionLetsTheUserChoose) {
   link.EnsureCadLink();
   EXPECT_EQ(link.platform, 31);
   ASSERT_EQ(dialogs_.selectionsOffered.size(), 1u);
-  EXPECT_EQ(dialogs_.selectionsOffered[0], (std::vector<int>{2, 1, 21, 12, 11, 41, 31, 60}));
+  EXPECT_EQ(dialogs_.selectionsOffered[0], (std::vector<int>{2, 1, 21, 12, 11, 41, 31, 60, 70}));
   EXPECT_TRUE(link.LogLines().contains("Początkowe podłączanie CAD zakończono sukcesem"));
 }
 

@@ -2,6 +2,7 @@
 // fakes of each platform's object model.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <functional>
@@ -375,6 +376,46 @@ TEST_F(CadPickingTest, CorelDrawClickCancelAndTheScriptFallback) {
   EXPECT_EQ(picking.ZoomToPoint({}, 20, 10, 0), 1);
   EXPECT_TRUE(Booked(QStringLiteral("SetViewPoint(10,20)")));
   EXPECT_FALSE(picking.GetDrawingExtents().ok);
+}
+
+// IntelliCAD: the routine goes through EvaluateLispExpression, the command
+// through RunCommand; the fake program answers into the file named by zmfp.
+TEST_F(CadPickingTest, LispRoutineIsSentOncePerDrawing) {
+  CadPicking& picking = Link(kIntelliCad, QStringLiteral("ICAD.Application")).Picking();
+  QStringList sent;
+  QString answerFile;
+  QByteArray answer = "\r\n\"5600200.500000 7500100.250000 0.000000\" ";
+  doc_->On("EvaluateLispExpression", [&](const VariantList& args) {
+    sent << args.value(0).ToString();
+    const QString text = sent.last();
+    const qsizetype at = text.indexOf(QStringLiteral("(setq zmfp \""));
+    if (at >= 0) answerFile = text.mid(at + 12, text.indexOf(u'"', at + 12) - at - 12);
+    return LinkResult::Value();
+  });
+  app_->On("RunCommand", [&](const VariantList& args) {
+    if (args.value(0).ToString().contains(u"ZM_GET_POINT2")) {
+      QFile file(answerFile);
+      if (file.open(QIODevice::WriteOnly)) file.write(answer);
+    }
+    return LinkResult::Value();
+  });
+  auto definitionsSent = [&] { return sent.last().contains(u"(defun C:ZM_GET_POINT2"); };
+
+  PickedPoint p = picking.PickPoint(QString::fromUtf8("Wskaż \"punkt\":"));
+  EXPECT_EQ(p.result, 1);
+  EXPECT_DOUBLE_EQ(p.x, 7500100.25);
+  EXPECT_DOUBLE_EQ(p.y, 5600200.5);
+  EXPECT_TRUE(definitionsSent());
+  EXPECT_TRUE(sent.last().startsWith(QString::fromUtf8("(setq zm_msg \"\\nWskaż \\\"punkt\\\":\")")));
+  EXPECT_FALSE(QFile::exists(answerFile));  // deleted by the side that waited for it
+
+  EXPECT_EQ(picking.PickPoint(QStringLiteral("a")).result, 1);
+  EXPECT_FALSE(definitionsSent());
+
+  doc_->Returns("FullName", "inny.dwg");  // the user opened another drawing
+  answer = "\r\n\"nil\" ";           // and pressed Escape
+  EXPECT_EQ(picking.PickPoint(QStringLiteral("a")).result, 0);
+  EXPECT_TRUE(definitionsSent());
 }
 
 TEST_F(CadPickingTest, NoPlatformChosenGivesZeroWithoutCalls) {

@@ -41,8 +41,9 @@ TEST_F(LinkSettingsEditorTest, TabsShownForAllPlatformsOrOnlyTheCurrentOne) {
       {60, 0, false, {"TurboCAD, CorelDRAW"}, 0},
       {12, 0, true,
        {"MicroStation 95/SE/V7/J", "MicroStation V8", "MicroStation XM", "AutoCAD", "IntelliCAD",
-        "DesignCAD", "TurboCAD, CorelDRAW"},
+        "DesignCAD", "TurboCAD, CorelDRAW", "FreeCAD"},
        3},
+      {70, 0, false, {"FreeCAD"}, 0},
   };
   for (const auto& c : cases) {
     CadLink& link = Link();

@@ -59,6 +59,7 @@ TEST(Platforms, NamesOfEveryCode) {
       {2, 201, "USTNXM", "MicroStation", "MicroStation V8/XM", "MicroStation XM"},
       {12, 0, "ACAD", "AutoCAD", "AutoCAD/BricsCAD", "AutoCAD"},
       {60, 0, "CORD", "Corel DRAW", "Corel DRAW", "TurboCAD, CorelDRAW"},
+      {70, 0, "FREECAD", "FreeCAD", "FreeCAD", "FreeCAD"},
       {50, 0, "ZMCAD", "CAD", "CAD", ""},
       {7, 0, "", "CAD", "CAD", ""},
   };

@@ -27,7 +27,7 @@ cadsim::Drawing Lines(int count) {
 
 class CadPage : public SimulatedAutoCad {
  protected:
-  CadPageOutcome Run(bool fileList) {
+  CadPageOutcome Run(bool fileList, std::function<void(std::size_t)> onStatus = {}) {
     cadtransform::CadPageRequest request;
     request.fileList = fileList;
     cadtransform::CadPageHooks hooks;
@@ -36,6 +36,7 @@ class CadPage : public SimulatedAutoCad {
     hooks.freeze = [] { return std::make_unique<ProjTransform2000To1992>(); };
     hooks.topmost = [this](bool restore) { topmost_.push_back(restore); };
     hooks.aborted = aborted_;
+    hooks.onStatus = std::move(onStatus);
     return cadtransform::RunCadPage(Link(), automation_, dialogs_, request, rows_, hooks);
   }
   std::vector<std::string> Texts() const {
@@ -92,6 +93,30 @@ TEST_F(CadPage, AnAbortedOpenDrawingSaysItIsPartlyTransformed) {
   const CadPageOutcome outcome = Run(false);
   EXPECT_TRUE(outcome.aborted);
   EXPECT_EQ(Texts().back(), "Transformacja została przerwana.\rRysunek został przetransformowany tylko częściowo.");
+}
+
+TEST_F(CadPage, TheAbortWindowsFlagFileStopsTheListInsideADrawing) {
+  const auto folder = MakeScratchFolder("flag");
+  const std::string big = (folder / "big.dxf").string(), next = (folder / "next.dxf").string();
+  ASSERT_TRUE(cadsim::SaveDxf(big, Lines(250)).ok);
+  ASSERT_TRUE(cadsim::SaveDxf(next, Lines(2)).ok);
+  Open(Lines(1), (folder / "open.dxf").string());
+  rows_ = {{QString::fromStdString(big), {}}, {QString::fromStdString(next), {}}};
+  // "Przerwij" pressed while the first drawing is transformed; the run marker is there meanwhile
+  bool marked = false;
+  const CadPageOutcome outcome = Run(true, [&](std::size_t row) {
+    if (rows_[row].status != "Transformowanie...") return;
+    marked = QFile::exists(cadtransform::RunMarkerPath());
+    QFile flag(cadtransform::AbortFlagPath());
+    ASSERT_TRUE(flag.open(QIODevice::WriteOnly));
+  });
+  EXPECT_TRUE(marked);
+  EXPECT_TRUE(outcome.aborted);
+  EXPECT_EQ(rows_[0].status, "Przerwano transformację");
+  EXPECT_TRUE(rows_[1].status.isEmpty());
+  EXPECT_EQ(Texts().back(), "Transformacja została przerwana.");
+  EXPECT_FALSE(QFile::exists(cadtransform::AbortFlagPath()));  // gone for the next run
+  EXPECT_FALSE(QFile::exists(cadtransform::RunMarkerPath()));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include "ProjTransform.h"
 #include "SimulatorFixture.h"
+#include <QFile>
+
 #include "cadtransform/DrawingTransform.h"
+#include "common/ExchangeFolder.h"
 #include "files/DxfFile.h"
 #include "support/TestFolders.h"
 
@@ -225,6 +228,48 @@ TEST_F(ActiveXRoute, TheAbortFlagStopsTheWalkAtAMultipleOfAHundred) {
   EXPECT_EQ(report.changed, 199);
   EXPECT_FALSE(report.Untouched());
   EXPECT_EQ(session_.Document().entities[199].points[0].x, 7424199);  // the 200th stays
+}
+
+TEST_F(ActiveXRoute, RastersMoveAsBodiesUnlessTheOptionLeavesThem) {
+  ASSERT_TRUE(proj_.Ready());
+  Drawing source;
+  Entity image = Make("IMAGE", {{7424800, 5548000, 0}, {0.1, 0, 0}, {0, 0.1, 0}});  // 100 m x 50 m
+  image.name = "ortho.tif", image.imageWidth = 1000, image.imageHeight = 500;
+  source.Add(image);
+  const auto corner = [](const Entity& e, double u, double v) {
+    return Vertex{e.points[0].x + e.points[1].x * u + e.points[2].x * v,
+                  e.points[0].y + e.points[1].y * u + e.points[2].y * v, 0, 0};
+  };
+  for (const bool process : {true, false}) {
+    SCOPED_TRACE(process);
+    Open(source, (MakeScratchFolder("raster") / "plan.dxf").string());
+    DrawingTransformOptions options;
+    options.processImages = process;
+    const DrawingTransformReport report = Run(options);
+    const Entity& after = Nth(session_.Document(), "IMAGE");
+    if (!process) {
+      EXPECT_EQ(report.skipped, 1);
+      EXPECT_EQ(after.points[0].x, 7424800);
+      continue;
+    }
+    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}) {
+      ExpectAt(corner(after, u, v), corner(image, u, v));
+    }
+  }
+}
+
+TEST_F(ActiveXRoute, TheVbaRouteWritesItsRequestAndRemovesIt) {
+  Open(SurveyDrawing(), (MakeScratchFolder("vba") / "plan.dxf").string());
+  DrawingTransformOptions options;
+  options.processImages = false;
+  options.noScaleSymbol = false;
+  DrawingTransformContext context{Link(), automation_, proj_, options, {}, 4242};
+  EXPECT_EQ(cadtransform::VbaTransformRequest(context),
+            "Transform\n4242\n" + cadtransform::AbortFlagPath().toStdString() + "\n1\n0\n1\n1\n0\n");
+  const DrawingTransformReport report = cadtransform::TransformByVba(context);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(ExchangeFilePath("Kadrix_in.tmp"))));
+  EXPECT_FALSE(report.started);  // the simulator does not play this macro
+  EXPECT_EQ(session_.Document().entities[0].points[0].x, 7424000);
 }
 
 TEST_F(ActiveXRoute, OtherPlatformsAndNoDrawingChangeNothing) {

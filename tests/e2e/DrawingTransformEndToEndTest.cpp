@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -33,12 +34,14 @@ constexpr int kStartMs = 15000;
 
 class Simulator {
  public:
-  explicit Simulator(const std::string& drawing) {
+  explicit Simulator(const std::string& drawing, const QStringList& extra = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process_.setProcessEnvironment(env);
-    process_.start(QStringLiteral(VELMORA_CADSIM), {QStringLiteral("--platform"), QStringLiteral("12"),
-                                                    QStringLiteral("--drawing"), QString::fromStdString(drawing)});
+    process_.start(QStringLiteral(VELMORA_CADSIM),
+                   QStringList{QStringLiteral("--platform"), QStringLiteral("12"), QStringLiteral("--drawing"),
+                               QString::fromStdString(drawing)} +
+                       extra);
   }
   ~Simulator() { Kill(); }
   void Kill() {
@@ -184,6 +187,34 @@ TEST_F(DrawingFilesEndToEnd, TheSimulatorDiesInTheMiddleOfADrawing) {
   EXPECT_TRUE(rows_[1].status.isEmpty());
   EXPECT_EQ(Read(big), bigBefore);
   EXPECT_EQ(Read(next), nextBefore);
+}
+
+TEST_F(DrawingFilesEndToEnd, WhatActiveXCannotTurnTheLispTailDoes) {
+  cadsim::Drawing d;
+  cadsim::Entity text;
+  text.type = "TEXT";
+  text.points = {{7424500, 5548100, 0, 0}, {0, 0, 0, 0}};
+  text.text = "B", text.height = 2, text.rotation = 0.5;
+  d.Add(text);
+  const std::string path = (folder_ / "plan.dxf").string();
+  ASSERT_TRUE(cadsim::SaveDxf(path, d).ok);
+  Simulator sim(path, {QStringLiteral("--behave"), QStringLiteral("fail=Rotate")});
+  ASSERT_TRUE(sim.Serves());
+  cadtransform::DrawingTransformContext context{Link(), *automation_, proj_, {}, {}};
+  const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
+  EXPECT_EQ(report.lispEntities, 1);
+  // the simulator saves what it shows now
+  Link().OpenCadConnection();
+  automation_->Call(Link().doc, QStringLiteral("Save"));
+  Link().CloseCadConnection();
+  cadsim::Drawing saved;
+  ASSERT_TRUE(cadsim::LoadDxf(path, saved).ok);
+  ASSERT_EQ(saved.entities.size(), 1u);
+  const TransformedPoint a = proj_.Transform(5548100, 7424500), b = proj_.Transform(5548110, 7424500);
+  const double theta = -std::atan2(b.y - a.y, b.x - a.x);
+  EXPECT_NEAR(saved.entities[0].rotation, 0.5 + theta, 1e-6);
+  EXPECT_NEAR(saved.entities[0].points[0].x, a.y, 0.001);
+  EXPECT_NEAR(saved.entities[0].points[0].y, a.x, 0.001);
 }
 
 }  // namespace

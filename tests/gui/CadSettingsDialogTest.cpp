@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -9,6 +11,7 @@
 #include "app/CadLinkDialogs.h"
 #include "common/Registry.h"
 #include "common/Settings.h"
+#include "support/TestFolders.h"
 
 namespace velmora::test {
 namespace {
@@ -49,7 +52,7 @@ TEST_F(CadSettingsDialogTest, EveryPlatformHasATabAndAMovedRowIsStoredWithOk) {
   Trigger("MenuItemCadSettings");
   EXPECT_EQ(tabs, (QStringList{"Ogólne", "MicroStation 95/SE/V7/J", "MicroStation V8",
                                "MicroStation XM", "AutoCAD", "IntelliCAD", "DesignCAD",
-                               "TurboCAD, CorelDRAW"}));
+                               "TurboCAD, CorelDRAW", "FreeCAD"}));
   EXPECT_FALSE(okAtFirst);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,
@@ -58,6 +61,26 @@ TEST_F(CadSettingsDialogTest, EveryPlatformHasATabAndAMovedRowIsStoredWithOk) {
   EXPECT_EQ(ReadRegistryString(RegistryRoot::CurrentUser, "SOFTWARE\\Zelmat\\Kadrix",
                                "dcPlatform3"),
             "12");
+}
+
+TEST_F(CadSettingsDialogTest, TheFreeCadTabInstallsTheAddonAndSaysWhere) {
+  const QString data = QString::fromStdString(MakeScratchFolder("xdg-data").string());
+  qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+  QString said;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* page = dialog->findChild<QWidget*>("TabFREECAD");
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->findChild<QPushButton*>("BtnInstallFreeCadAddon"), Qt::LeftButton);
+    said = page->findChild<QLabel*>("LabelFreeCadAddon")->text();
+    dialog->reject();
+  });
+  Trigger("MenuItemCadSettings");
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(said, data + "/FreeCAD/Mod/VelmoraLink");
+  EXPECT_TRUE(QFile::exists(data + "/FreeCAD/Mod/VelmoraLink/InitGui.py"));
+  EXPECT_TRUE(QFile::exists(data + "/FreeCAD/Mod/VelmoraLink/VelmoraLinkServer.py"));
 }
 
 TEST_F(CadSettingsDialogTest, RunErrorSupportLinkOpensTheConfiguredPage) {

@@ -150,7 +150,7 @@ TEST_F(LanguageTest, TheCadLinkDialogsAreTranslatedToo) {
   Start(CopyOfShippedCatalogue());
   auto [title, texts] = OpenedDialogTexts([&] { Trigger("MenuItemCadSettings"); });
   EXPECT_EQ(title, "CAD platform settings");
-  EXPECT_EQ(texts.count("CheckLock"), 7u);  // one on each platform's tab
+  EXPECT_EQ(texts.count("CheckLock"), 8u);  // one on each platform's tab
   EXPECT_EQ(texts.find("CheckAutoSettings")->second, "use automatic settings");
   for (const auto& [name, text] : texts) {
     EXPECT_FALSE(HasPolishLetter(text)) << name << ": " << text;

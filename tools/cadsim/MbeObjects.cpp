@@ -66,6 +66,10 @@ class MbeHost : public BasicHost {
     if (name == "MBEELEMENT.GETPOINTS") {
       const Entity* e = Loaded(args);
       std::vector<Vertex> vertices = e ? e->points : std::vector<Vertex>{};
+      // A raster's u and v are directions, not places: only its origin lies in the drawing;
+      // a text without an alignment point has only its insertion point.
+      if (e && e->type == "IMAGE" && vertices.size() > 1) vertices.resize(1);
+      std::erase_if(vertices, [](const Vertex& v) { return !std::isfinite(v.x) || !std::isfinite(v.y); });
       if (e && e->type == "POINT" && vertices.size() == 1) vertices.push_back(vertices[0]);  // a zero-length line
       if (e && e->closed && !vertices.empty()) vertices.push_back(vertices.front());  // a shape ends where it began
       if (e && e->type == "POLYLINE") {  // a line string: the VERTEX records after it

@@ -261,8 +261,8 @@ def check_update(document, record):
     elif kind not in ("line", "arc") and len(points) != 3:
         raise bad_args("element %s: a %s has one point" % (name, kind))
     if kind in ("circle", "arc"):
-        if not isinstance(extra, list) or not finite_numbers(extra) or len(extra) != len(
-                [1] if kind == "circle" else [1, 2, 3]) or extra[0] <= 0:
+        wanted = 1 if kind == "circle" else 3  # radius, and an arc's two angles
+        if not finite_numbers(extra) or len(extra) != wanted or extra[0] <= 0:
             raise bad_args("element %s: radius (and angles) expected" % name)
     if kind == "block" and extra is not None:
         if not isinstance(extra, list) or not extra or not finite_numbers(extra[:1]) or extra[0] == 0:

@@ -78,6 +78,13 @@ def peer_uid(descriptor):
     return struct.unpack("3i", credentials)[1]
 
 
+def loading():
+    import FreeCAD
+    if FreeCAD.isRestoring():
+        return True
+    return any(getattr(d, "Restoring", False) for d in FreeCAD.listDocuments().values())
+
+
 class RequestError(Exception):
     def __init__(self, code, message):
         Exception.__init__(self, message)
@@ -109,13 +116,16 @@ class Connection(QtCore.QObject):
         self.greeted = False
         self.objects = {}
         self.ids = {}
+        self.holds = {}
         self.next_ref = 1
         self.waiting = None  # the deferred reply being waited for
         self.closed = False
         socket_.readyRead.connect(self.on_ready_read)
         socket_.disconnected.connect(self.on_disconnected)
 
-    # Object references of this connection.
+    # Object references of this connection. The same object keeps its id, and
+    # each time it is handed out counts: it goes with the last release, as a
+    # COM object does, so one holder's release never ends another's reference.
     def ref_of(self, obj):
         key = id(obj)
         if key not in self.ids:
@@ -123,7 +133,9 @@ class Connection(QtCore.QObject):
             self.next_ref += 1
             self.ids[key] = ref
             self.objects[ref] = obj
-        return self.ids[key]
+        ref = self.ids[key]
+        self.holds[ref] = self.holds.get(ref, 0) + 1
+        return ref
 
     def object_of(self, ref):
         if ref == "app":
@@ -133,6 +145,10 @@ class Connection(QtCore.QObject):
         return self.objects[ref]
 
     def release(self, ref):
+        self.holds[ref] = self.holds.get(ref, 0) - 1
+        if self.holds[ref] > 0:
+            return
+        self.holds.pop(ref, None)
         obj = self.objects.pop(ref, None)
         if obj is not None:
             self.ids.pop(id(obj), None)
@@ -228,6 +244,9 @@ class Connection(QtCore.QObject):
             raise RequestError("bad-args", "args must be an array")
         if QtWidgets.QApplication.activeModalWidget() is not None:
             raise RequestError("busy", "FreeCAD shows a dialog.")
+        if loading():
+            # FreeCAD lets events in while it reads a file: half a drawing is no answer.
+            raise RequestError("busy", "FreeCAD is loading a drawing.")
         if op == "set":
             return target.set_member(name, self.from_json(request.get("value")), args)
         return self.to_json(target.member(op, name, args))
@@ -262,6 +281,7 @@ class Connection(QtCore.QObject):
             self.waiting = None
         self.objects.clear()
         self.ids.clear()
+        self.holds.clear()
         self.server.forget(self)
         self.socket.deleteLater()
 

@@ -448,6 +448,12 @@ TEST_F(CadExchangeTest, AVbaRequestHandsItsLinesOverAndReadsTheReply) {
     }
     EXPECT_TRUE(QDir(folder_).entryList(QDir::Files).isEmpty()) << c.name;
   }
+  // A macro that cannot be started is not waited for.
+  CadLink& none = Link(12, true);
+  waitDialog_.labels.clear();
+  EXPECT_FALSE(none.Exchange().VbaRequest("DumpElements", {"/d/dump.txt"}, "ThisDrawing.DumpElements"));
+  EXPECT_TRUE(waitDialog_.labels.empty());
+  EXPECT_TRUE(QDir(folder_).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(CadExchangeTest, TheVbaCheckPassesWhenTheMacroWritesItsFile) {

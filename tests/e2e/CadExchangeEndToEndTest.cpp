@@ -20,42 +20,18 @@
 #include "cadlink/X11Desktop.h"
 #include "common/ExchangeFolder.h"
 #include "support/ScriptedDialogs.h"
+#include "SimulatorProcess.h"
 #include "support/TestFolders.h"
 
 namespace velmora::cadlink {
 namespace {
 
 const QString kSample = QStringLiteral(VELMORA_TEST_DATA "/cadsim/sample.dxf");
-constexpr int kStartMs = 15000;
 
-class Simulator {
+class Simulator : public velmora::test::SimulatorProcess {
  public:
-  explicit Simulator(const QString& code) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process_.setProcessEnvironment(env);
-    process_.start(QStringLiteral(VELMORA_CADSIM),
-                   {QStringLiteral("--platform"), code, QStringLiteral("--drawing"), kSample});
-  }
-  ~Simulator() { Kill(); }
-  void Kill() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  bool Serves(SocketKind kind, const QString& name) {
-    const QString path = SocketPath(kind, name);
-    QDeadlineTimer deadline(kStartMs);
-    while (!deadline.hasExpired()) {
-      if (QFile::exists(path)) return true;
-      if (process_.state() == QProcess::NotRunning) return false;
-      QThread::msleep(20);
-    }
-    return false;
-  }
-
- private:
-  QProcess process_;
+  explicit Simulator(const QString& code)
+      : SimulatorProcess({QStringLiteral("--platform"), code, QStringLiteral("--drawing"), kSample}) {}
 };
 
 QString ReadText(const QString& path) {

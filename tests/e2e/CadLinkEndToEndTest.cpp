@@ -24,6 +24,7 @@
 #include "cadlink/X11Desktop.h"
 #include "common/Registry.h"
 #include "support/ScriptedDialogs.h"
+#include "SimulatorProcess.h"
 #include "support/TestFolders.h"
 
 namespace velmora::cadlink {
@@ -35,36 +36,11 @@ const QString kAutoCadDde = QStringLiteral("AutoCAD.R24.DDE");
 constexpr int kStartMs = 15000;
 
 // One simulator process; killed at the end of the test.
-class Simulator {
+class Simulator : public velmora::test::SimulatorProcess {
  public:
-  explicit Simulator(const QString& code, const QStringList& extra = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process_.setProcessEnvironment(env);
-    process_.start(QStringLiteral(VELMORA_CADSIM),
-                   QStringList{QStringLiteral("--platform"), code, QStringLiteral("--drawing"), kSample} + extra);
-  }
-  ~Simulator() { Kill(); }
-  void Kill() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  // Waits until the socket is there (the simulator listens once its window is up).
-  bool Serves(SocketKind kind, const QString& name) {
-    const QString path = SocketPath(kind, name);
-    QDeadlineTimer deadline(kStartMs);
-    while (!deadline.hasExpired()) {
-      if (QFile::exists(path)) return true;
-      if (process_.state() == QProcess::NotRunning) return false;
-      QThread::msleep(20);
-    }
-    return false;
-  }
-  qint64 Pid() const { return process_.processId(); }
-
- private:
-  QProcess process_;
+  explicit Simulator(const QString& code, const QStringList& extra = {})
+      : SimulatorProcess(QStringList{QStringLiteral("--platform"), code, QStringLiteral("--drawing"), kSample} +
+                         extra) {}
 };
 
 // Answers every request line with a line that is not JSON.

@@ -23,12 +23,12 @@
 #include "drawing/PointsDump.h"
 #include "session/LineControlPoints.h"
 #include "support/ScriptedDialogs.h"
+#include "SimulatorProcess.h"
 #include "support/TestFolders.h"
 
 namespace velmora::cadlink {
 namespace {
 
-constexpr int kStartMs = 15000;
 constexpr int kLines = 10;
 
 // Ten lines from source to target points on layer (level) 7, drawn after an
@@ -51,32 +51,10 @@ QString DrawLines() {
   return QString::fromStdString(path);
 }
 
-class Simulator {
+class Simulator : public velmora::test::SimulatorProcess {
  public:
-  Simulator(const QString& code, const QString& drawing) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process_.setProcessEnvironment(env);
-    process_.start(QStringLiteral(VELMORA_CADSIM),
-                   {QStringLiteral("--platform"), code, QStringLiteral("--drawing"), drawing});
-  }
-  ~Simulator() {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  bool Serves(SocketKind kind, const QString& name) {
-    const QString path = SocketPath(kind, name);
-    QDeadlineTimer deadline(kStartMs);
-    while (!deadline.hasExpired()) {
-      if (QFile::exists(path)) return true;
-      if (process_.state() == QProcess::NotRunning) return false;
-      QThread::msleep(20);
-    }
-    return false;
-  }
-
- private:
-  QProcess process_;
+  Simulator(const QString& code, const QString& drawing)
+      : SimulatorProcess({QStringLiteral("--platform"), code, QStringLiteral("--drawing"), drawing}) {}
 };
 
 class DrawingReadersEndToEnd : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "cadtransform/DrawingListRun.h"
 #include "files/DxfFile.h"
 #include "support/ScriptedDialogs.h"
+#include "SimulatorProcess.h"
 #include "support/TestFolders.h"
 
 namespace velmora::test {
@@ -30,38 +31,14 @@ namespace {
 using cadlink::SocketKind;
 
 const QString kAutoCad = QStringLiteral("AutoCAD.Application");
-constexpr int kStartMs = 15000;
 
-class Simulator {
+class Simulator : public velmora::test::SimulatorProcess {
  public:
-  explicit Simulator(const std::string& drawing, const QStringList& extra = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process_.setProcessEnvironment(env);
-    process_.start(QStringLiteral(VELMORA_CADSIM),
-                   QStringList{QStringLiteral("--platform"), QStringLiteral("12"), QStringLiteral("--drawing"),
-                               QString::fromStdString(drawing)} +
-                       extra);
-  }
-  ~Simulator() { Kill(); }
-  void Kill() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  bool Serves() {
-    const QString path = cadlink::SocketPath(SocketKind::Ole, kAutoCad);
-    QDeadlineTimer deadline(kStartMs);
-    while (!deadline.hasExpired()) {
-      if (QFile::exists(path)) return true;
-      if (process_.state() == QProcess::NotRunning) return false;
-      QThread::msleep(20);
-    }
-    return false;
-  }
-
- private:
-  QProcess process_;
+  explicit Simulator(const std::string& drawing, const QStringList& extra = {})
+      : SimulatorProcess(QStringList{QStringLiteral("--platform"), QStringLiteral("12"),
+                                     QStringLiteral("--drawing"), QString::fromStdString(drawing)} +
+                         extra) {}
+  bool Serves() { return SimulatorProcess::Serves(SocketKind::Ole, kAutoCad); }
 };
 
 std::string Read(const std::string& path) {

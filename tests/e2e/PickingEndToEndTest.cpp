@@ -24,6 +24,7 @@
 #include "common/Registry.h"
 #include "common/WaitForFile.h"
 #include "support/ScriptedDialogs.h"
+#include "SimulatorProcess.h"
 #include "support/TestFolders.h"
 
 namespace velmora::cadlink {
@@ -33,7 +34,7 @@ const QString kSample = QStringLiteral(VELMORA_TEST_DATA "/cadsim/sample.dxf");
 constexpr int kStartMs = 15000;
 
 // One simulator process with its answers to interactive input; killed at the end.
-class Simulator {
+class Simulator : public velmora::test::SimulatorProcess {
  public:
   Simulator(const QString& code, const QStringList& script, const QStringList& extra = {},
             const QString& drawing = kSample) {
@@ -42,30 +43,8 @@ class Simulator {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(script.join('\n').toUtf8() + '\n');
     file.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process_.setProcessEnvironment(env);
-    const QStringList arguments{"--platform", code, "--script", path, "--drawing", drawing};
-    process_.start(QStringLiteral(VELMORA_CADSIM), arguments + extra);
+    Start(QStringList{"--platform", code, "--script", path, "--drawing", drawing} + extra);
   }
-  ~Simulator() {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-  bool Serves(SocketKind kind, const QString& name) {
-    const QString path = SocketPath(kind, name);
-    QDeadlineTimer deadline(kStartMs);
-    while (!deadline.hasExpired()) {
-      if (QFile::exists(path)) return true;
-      if (process_.state() == QProcess::NotRunning) return false;
-      QThread::msleep(20);
-    }
-    return false;
-  }
-  qint64 Pid() const { return process_.processId(); }
-
- private:
-  QProcess process_;
 };
 
 // The wait dialog: the user presses "Przerwij" at once.

@@ -8,6 +8,7 @@
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/DrawingReaders.h"
+#include "cadlink/MicroStationEntityKind.h"
 #include "cadlink/Platforms.h"
 #include "common/ExchangeFolder.h"
 #include "drawing/PointsDump.h"
@@ -131,6 +132,7 @@ int EntityKind(CadLink& link, const Variant& entity) {
   Automation* a = AutomationOf(link);
   if (!a) return kEntityUnknown;
   try {
+    if (link.platform == kMicroStation8) return MicroStationEntityKind(*a, entity);
     if (const auto kind = EntityKindOfName(a->Get(entity, QStringLiteral("EntityName")).ToString(), link.platform,
                                            link.versionCode))
       return *kind;

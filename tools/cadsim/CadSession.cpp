@@ -11,6 +11,7 @@
 #include "DxfFile.h"
 #include "MbeObjects.h"
 #include "PointsDumpMacro.h"
+#include "VbaTransformMacro.h"
 #include "common/Numbers.h"
 #include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
@@ -550,6 +551,7 @@ bool CadSession::RunLinkMacro(const std::string& name) {
     return true;
   }
   if (macro == "DUMPELEMENTS") return RunDumpElementsMacro(*this, folder);
+  if (macro == "TRANSFORM") return RunTransformMacro(*this, folder);
   if (macro == "GETDRAWINGBOUNDINGBOX") {
     const auto box = Document().AllExtents();
     {

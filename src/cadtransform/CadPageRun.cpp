@@ -71,7 +71,8 @@ CadPageOutcome RunCadPage(cadlink::CadLink& link, cadlink::Automation& automatio
   }
   const AbortTest aborted = hooks.aborted ? hooks.aborted : AbortFlagTest();
   QFile::remove(AbortFlagPath());
-  DrawingTransformContext context{link, automation, *frozen, request.options, aborted, request.windowHandle};
+  DrawingTransformContext context{link,    automation,           *frozen, request.options,
+                                  aborted, request.windowHandle, hooks.servedPoints};
   outcome.ran = true;
   {
     if (!request.fileList) {

@@ -24,6 +24,8 @@ constexpr char kAnswerMark[] = "velmora-batch ";
 constexpr int kBatchProtocol = 1;
 // An answer line longer than this is no answer (a drawing of millions of elements fits).
 constexpr qsizetype kMaxLine = qsizetype{1} << 30;
+// The add-on's companion of a drawing being saved (VelmoraLinkModel.COMPANION_SUFFIX).
+constexpr char kCompanionSuffix[] = ".velmora-saving.FCStd";
 // How long freecadcmd has to end after "quit" before it is killed.
 constexpr int kQuitMs = 5000;
 // Steps of the waits, so that a process that ends is seen at once.
@@ -170,6 +172,11 @@ std::optional<QJsonObject> FreeCadBatchProcess::ReadAnswer(int ms) {
       Fail(QStringLiteral("freecadcmd ended (exit code %1)").arg(process_.exitCode()));
       return std::nullopt;
     }
+    if (aborted_ && aborted_()) {
+      wasAborted_ = true;
+      Fail(QStringLiteral("stopped by the user"));
+      return std::nullopt;
+    }
     if (deadline.hasExpired()) {
       Fail(QStringLiteral("freecadcmd did not answer within %1 s").arg(ms / 1000));
       return std::nullopt;
@@ -212,11 +219,18 @@ DrawingListOutcome RunFreeCadDrawingList(PointTransform& transform, const Drawin
   std::vector<QString> files;
   for (const DrawingListRow& row : rows) files.push_back(row.path);
   FreeCadBatchProcess freecad(batch);
+  const auto interrupted = [&](std::size_t row) {
+    // Killed in the middle of a save: the drawing is whole, a companion may be left.
+    QFile::remove(rows[row].path + QLatin1String(kCompanionSuffix));
+    status(row, kStatusAborted);
+    outcome.aborted = true;
+  };
   if (!freecad.Start(files)) {
     outcome.linkLost = true;
     outcome.message = freecad.error();
     return outcome;
   }
+  freecad.SetAbortTest(aborted);
   for (std::size_t row = 0; row < rows.size(); ++row) {
     if (stop()) {
       outcome.aborted = true;
@@ -232,7 +246,8 @@ DrawingListOutcome RunFreeCadDrawingList(PointTransform& transform, const Drawin
         QJsonObject{{QStringLiteral("op"), QStringLiteral("open")}, {QStringLiteral("file"), static_cast<int>(row)}},
         batch.requestMs);
     if (!opened) {
-      lost(row, freecad.error());
+      if (freecad.aborted()) interrupted(row);
+      else lost(row, freecad.error());
       break;
     }
     std::optional<std::vector<cadlink::FreeCadElement>> elements;
@@ -262,7 +277,8 @@ DrawingListOutcome RunFreeCadDrawingList(PointTransform& transform, const Drawin
               : QJsonObject{{QStringLiteral("op"), QStringLiteral("close")}},
         batch.requestMs);
     if (!written) {
-      lost(row, freecad.error());
+      if (freecad.aborted()) interrupted(row);
+      else lost(row, freecad.error());
       break;
     }
     if (report.aborted) {

@@ -51,6 +51,11 @@ class FreeCadBatchProcess {
   std::optional<QJsonObject> Request(const QJsonObject& request, int ms);
   // Ends freecadcmd (quit, then kill when it does not go).
   void Stop();
+  // Asked while an answer is awaited: when it says stop, freecadcmd is killed
+  // (its saves go through a companion file, so no drawing is left half written)
+  // and the request gives nothing with aborted() set.
+  void SetAbortTest(AbortTest aborted) { aborted_ = std::move(aborted); }
+  bool aborted() const { return wasAborted_; }
   const QString& error() const { return error_; }
   qint64 ProcessId() const { return process_.processId(); }
 
@@ -63,12 +68,15 @@ class FreeCadBatchProcess {
   QByteArray buffer_;
   QString script_;
   QString error_;
+  AbortTest aborted_;
+  bool wasAborted_ = false;
 };
 
 // Runs every row in order with the statuses of DrawingListRun.h: a drawing
 // that does not open is "Nie otwarto pliku" and the list goes on; one whose
 // save fails is "Nie zapisano pliku" (its file as it was); an abort inside a
-// drawing closes it unsaved ("Przerwano transformację"); a freecadcmd that
+// drawing, or while freecadcmd opens or saves it, leaves it as it is on disk
+// ("Przerwano transformację"); a freecadcmd that
 // ends or stops answering ends the run ("Utracono połączenie z programem CAD").
 // A ".bak" copy is made before a file is opened when asked; a file whose copy
 // fails is left untouched. outcome.message says why a run could not start or

@@ -191,12 +191,20 @@ TEST_F(FreeCadBatchRunTest, AFreeCadThatCannotServeTheListIsNamedAndNothingIsTou
 }
 
 TEST_F(FreeCadBatchRunTest, AnAbortInsideADrawingWritesNothingOfIt) {
-  int asked = 0;
-  // The first drawing is done; the abort comes among the elements of the second.
-  const DrawingListOutcome outcome = Run("", false, [&asked] { return ++asked == 6; });
-  EXPECT_TRUE(outcome.aborted);
-  EXPECT_EQ(Statuses(), (QStringList{QString::fromUtf8(kStatusDone), QString::fromUtf8(kStatusAborted), QString()}));
-  EXPECT_EQ(Updates().size(), 1u);
+  // The first drawing is done; the abort comes among the elements of the
+  // second, or while freecadcmd takes its time to open it (it is stopped).
+  const std::pair<const char*, const char*> cases[] = {{"", kStatusTransforming}, {"slow=1", kStatusOpening}};
+  for (const auto& [faults, abortAt] : cases) {
+    for (DrawingListRow& row : rows_) row.status.clear();
+    QFile::remove(log_);
+    const QString when = QString::fromUtf8(abortAt);
+    const DrawingListOutcome outcome = Run(faults, false, [this, when] { return rows_[1].status == when; });
+    EXPECT_TRUE(outcome.aborted) << faults;
+    EXPECT_FALSE(outcome.linkLost) << faults;
+    EXPECT_EQ(Statuses(), (QStringList{QString::fromUtf8(kStatusDone), QString::fromUtf8(kStatusAborted), QString()}))
+        << faults;
+    EXPECT_EQ(Updates().size(), 1u) << faults;
+  }
 }
 
 TEST_F(FreeCadBatchRunTest, AFileWhoseCopyCannotBeMadeIsLeftAlone) {

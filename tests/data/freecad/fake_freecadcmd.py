@@ -7,10 +7,12 @@
 #   refuse=I       drawing I does not open
 #   die=I          ends while opening drawing I
 #   nosave=I       the save of drawing I fails
+#   slow=I         takes a minute to open drawing I
 # Every update is appended as one JSON line to $VELMORA_FAKE_FC_LOG.
 import json
 import os
 import sys
+import time
 
 faults = dict(item.partition("=")[::2] for item in os.environ.get("VELMORA_FAKE_FC", "").split(",") if item)
 log_path = os.environ.get("VELMORA_FAKE_FC_LOG", "")
@@ -40,6 +42,8 @@ for line in sys.stdin:
         current = request["file"]
         if faults.get("die") == str(current):
             sys.exit(3)
+        if faults.get("slow") == str(current):
+            time.sleep(60)
         if faults.get("refuse") == str(current):
             answer({"ok": False, "error": "FreeCAD cannot open it"})
         else:

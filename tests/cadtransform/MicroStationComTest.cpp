@@ -259,8 +259,10 @@ TEST_F(SimulatedMicroStation, ScopesOfTheWalk) {
   ASSERT_NE(read.entities, nullptr) << read.failure;
   EXPECT_EQ(read.entities->GetEntity(0)->ElementId, "");
   EXPECT_EQ(read.entities->GetEntity(0)->Kind(), CmKind::Circle);
-  // an ID no element has
+  // an ID no element has; a reference file the design file does not attach
   read = cadlink::ReadDrawingElements(link, cadlink::kScopeByIdentity, QStringLiteral("1"));
+  EXPECT_EQ(read.entities, nullptr);
+  read = cadlink::ReadDrawingElements(link, cadlink::kScopeAll, {}, QStringLiteral("1"));
   EXPECT_EQ(read.entities, nullptr);
   // 1: the selection
   session_.QueueAnswers({{cadsim::InputAnswer::Kind::Select, {}, {}, {well.handle, Record("ARC").handle}, false}});

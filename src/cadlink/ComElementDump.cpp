@@ -204,9 +204,9 @@ std::vector<Variant> ChooseElements(CadLink& link, Automation& a, int scope, con
     a.Call(criteria, QStringLiteral("ExcludeAllLevels"));
     const Variant last = a.Call(model, QStringLiteral("GetLastValidGraphicalElement"));
     a.Call(criteria, QStringLiteral("IncludeLevel"), {a.Get(last, QStringLiteral("Level"))});
-  } else if (!referenceFile.isEmpty()) {
-    scanned = a.Call(a.Get(model, QStringLiteral("Attachments")), QStringLiteral("Item"), {referenceFile.toLongLong()});
   }
+  if (!referenceFile.isEmpty())
+    scanned = a.Call(a.Get(model, QStringLiteral("Attachments")), QStringLiteral("Item"), {referenceFile.toLongLong()});
   return Enumerate(a, a.Call(scanned, QStringLiteral("Scan"), {criteria}));
 }
 

@@ -20,11 +20,20 @@ using cadlink::VariantList;
 
 constexpr const char* kScanCriteriaProgId = "MicroStationDGN.ElementScanCriteria";
 constexpr const char* kStatusText = "Trwa transformacja rysunku...";
+// The abort test is asked before every this many elements.
+constexpr int kAbortTestInterval = 100;
 // A cell or text counts as unrotated when its matrix turns by less than this.
 constexpr double kUnrotatedTolerance = 1e-10;
 
 constexpr int kCell = 2, kLine = 3, kLineString = 4, kShape = 6, kTextNode = 7, kCurve = 11;
 constexpr int kEllipse = 15, kArc = 16, kText = 17, kPointString = 22, kSharedCell = 35, kTag = 37;
+
+// Errors that mean MicroStation is gone rather than that one call failed.
+bool LinkLost(const cadlink::AutomationError& e) {
+  using cadlink::LinkError;
+  return e.code() == LinkError::Unreachable || e.code() == LinkError::Closed || e.code() == LinkError::TimedOut ||
+         e.code() == LinkError::Protocol;
+}
 
 bool OneOf(int type, std::initializer_list<int> types) {
   for (int t : types)
@@ -171,22 +180,33 @@ DrawingTransformReport TransformByCom(DrawingTransformContext& context) {
       const Variant model = a.Get(link.app, QStringLiteral("ActiveModelReference"));
       elements = Enumerate(a, a.Call(model, QStringLiteral("Scan"), {criteria}));
       report.started = true;
+    } catch (const cadlink::AutomationError& e) {
+      report.lost = LinkLost(e);
     } catch (const std::exception&) {
-      report.lost = !link.linkAlive;
     }
   }
   if (report.started) {
     ShowStatus(link, a, QString::fromUtf8(kStatusText));
     ComWalk walk(context, report);
     for (const Variant& element : elements) {
+      // Between elements a run can be stopped: the elements done so far stay done.
+      if (report.entities % kAbortTestInterval == 0 && context.aborted && context.aborted()) {
+        report.aborted = true;
+        break;
+      }
       ++report.entities;
       try {
         walk.Element(element);
-      } catch (const std::exception&) {
+      } catch (const cadlink::AutomationError& e) {
+        if (LinkLost(e)) {
+          report.lost = true;
+          break;
+        }
         // an element the object model fails on stays as it was
+      } catch (const std::exception&) {
       }
     }
-    ShowStatus(link, a, {});
+    if (!report.lost) ShowStatus(link, a, {});
   }
   if (opened) link.CloseCadConnection();
   return report;

@@ -259,8 +259,10 @@ TEST_F(SimulatedMicroStation, ScopesOfTheWalk) {
   ASSERT_NE(read.entities, nullptr) << read.failure;
   EXPECT_EQ(read.entities->GetEntity(0)->ElementId, "");
   EXPECT_EQ(read.entities->GetEntity(0)->Kind(), CmKind::Circle);
-  // an ID no element has
+  // an ID no element has; a reference file the design file does not attach
   read = cadlink::ReadDrawingElements(link, cadlink::kScopeByIdentity, QStringLiteral("1"));
+  EXPECT_EQ(read.entities, nullptr);
+  read = cadlink::ReadDrawingElements(link, cadlink::kScopeAll, {}, QStringLiteral("1"));
   EXPECT_EQ(read.entities, nullptr);
   // 1: the selection
   session_.QueueAnswers({{cadsim::InputAnswer::Kind::Select, {}, {}, {well.handle, Record("ARC").handle}, false}});
@@ -402,6 +404,35 @@ TEST_F(SimulatedMicroStation, TheWalkTransformsEveryElementAsProjDoes) {
   near(after.entities[5].points[0], centre);
   EXPECT_NEAR(after.entities[5].radius, 20 * scale, 1e-6);
   EXPECT_NEAR(after.entities[5].startAngle, 0.2 + theta, 1e-9);
+}
+
+TEST_F(SimulatedMicroStation, ManyElementsKeepTheirIdsAndAStopComesBetweenElements) {
+  // IDs start at 256 here: with 300 elements many are file positions too,
+  // and a look-up by file position would give other elements' IDs.
+  constexpr int kCount = 300;
+  Drawing d;
+  for (int i = 0; i < kCount; ++i) d.Add(Make("LINE", "1", {{7424000.0 + i, 5548000, 0}, {7424000.0 + i, 5548010, 0}}));
+  Open(d);
+  const DrawingRead read = cadlink::ReadDrawingElements(Link(kVersion10), cadlink::kScopeAll, {});
+  ASSERT_NE(read.entities, nullptr) << read.failure;
+  ASSERT_EQ(read.entities->Count(), static_cast<std::size_t>(kCount));
+  for (int i : {0, 44, kCount - 1})
+    EXPECT_EQ(read.entities->GetEntity(static_cast<std::size_t>(i))->ElementId, IdOf(d.entities[static_cast<std::size_t>(i)]));
+
+  ProjTransform2000To1992 proj;
+  int asked = 0;
+  cadtransform::AbortTest aborted = [&asked] { return ++asked == 3; };  // before the 201st element
+  cadlink::CadLink& link = Link(kVersion10);
+  link.OpenCadConnection();
+  link.GetCadVersion();
+  cadtransform::DrawingTransformContext context{link, automation_, proj, {}, aborted};
+  const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
+  link.CloseCadConnection();
+  EXPECT_TRUE(report.aborted);
+  EXPECT_EQ(report.entities, 200);
+  EXPECT_EQ(report.changed, 200);
+  EXPECT_NE(session_.Document().entities[199].points[0].x, 7424199);
+  EXPECT_EQ(session_.Document().entities[200].points[0].x, 7424200);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/DrawingReaders.h"
+#include "cadlink/MicroStationEntityKind.h"
 #include "cadlink/Platforms.h"
 #include "cadlink/PointsDumpOtherCads.h"
 #include "common/ExchangeFolder.h"
@@ -132,6 +133,7 @@ int EntityKind(CadLink& link, const Variant& entity) {
   Automation* a = AutomationOf(link);
   if (!a) return kEntityUnknown;
   try {
+    if (link.platform == kMicroStation8) return MicroStationEntityKind(*a, entity);
     if (const auto kind = EntityKindOfName(a->Get(entity, QStringLiteral("EntityName")).ToString(), link.platform,
                                            link.versionCode))
       return *kind;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "OtherCadEntities.h"
+#include "RasterObjects.h"
 
 namespace cadsim {
 namespace {
@@ -266,7 +267,7 @@ std::optional<LinkResult> PlatformDocumentCall(SimContext& c, const QString& nam
 std::optional<LinkResult> PlatformApplicationGet(SimContext& c, const QString& name, const VariantList&) {
   if (c.platform.code == kCorelDraw && Is(name, "ActiveWindow"))
     return LinkResult::Value(Reference(CorelWindow(c)));
-  return std::nullopt;
+  return RasterManagerGet(c, name);
 }
 
 }  // namespace cadsim

@@ -15,9 +15,10 @@ inline constexpr std::int64_t kDesignFileDataId = -1;
 // "<designFile>.zmb".
 std::string ElementDataStorePath(const std::string& designFile);
 
-// The text kept under `elementId` in the store of `designFile`; nullopt when
-// the store holds nothing under it or cannot be read. Call it only when the
-// store exists.
+// The text kept under `elementId` in the store of `designFile`
+// (drawing/BigTableStore.h); nullopt when the store holds nothing under it or
+// cannot be read. Call it only when the store exists. The store read last is
+// kept while its file stays unchanged.
 std::optional<std::string> ReadElementDataStore(const std::string& designFile, std::int64_t elementId);
 
 }  // namespace velmora

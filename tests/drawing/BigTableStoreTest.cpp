@@ -9,6 +9,7 @@
 #include <map>
 
 #include "drawing/BigTableStore.h"
+#include "drawing/ElementDataStore.h"
 #include "support/TestFolders.h"
 
 namespace velmora {
@@ -237,6 +238,24 @@ TEST(BigTableStore, OpensTheFileBesideTheDrawing) {
     EXPECT_EQ(none->Find(1), std::nullopt);
     EXPECT_EQ(none->Count(), 0u);
   }
+}
+
+TEST(BigTableStore, TheDesignFilesStoreAnswersByElementIdAndFollowsItsFile) {
+  const auto folder = test::MakeScratchFolder("zmb");
+  const std::string design = (folder / "mapa.dgn").string();
+  StoreSpec spec;
+  spec.stringTable = true;
+  spec.blocks = {{1, "Plik=mapa"}, {2, "Nr=7"}};
+  spec.keys = {{"-1", 1}, {"4711", 2}};
+  std::ofstream(ElementDataStorePath(design), std::ios::binary) << WriteStore(spec);
+  EXPECT_EQ(ReadElementDataStore(design, kDesignFileDataId), "Plik=mapa");
+  EXPECT_EQ(ReadElementDataStore(design, 4711), "Nr=7");
+  EXPECT_EQ(ReadElementDataStore(design, 4712), std::nullopt);
+  // The store written anew is read anew.
+  spec.blocks[1].data = "Nr=8;Opis=studnia";
+  std::ofstream(ElementDataStorePath(design), std::ios::binary | std::ios::trunc) << WriteStore(spec);
+  EXPECT_EQ(ReadElementDataStore(design, 4711), "Nr=8;Opis=studnia");
+  EXPECT_EQ(ReadElementDataStore((folder / "brak.dgn").string(), kDesignFileDataId), std::nullopt);
 }
 
 TEST(BigTableStore, DamagedFilesOpenAsNothingOrFindNothing) {

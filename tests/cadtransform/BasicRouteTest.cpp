@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include "CadSession.h"
 #include "MbeObjects.h"
@@ -22,6 +23,7 @@ using cadtransform::BasicMacroMode;
 using cadtransform::BasicTransformMacro;
 
 constexpr double kMillimetre = 0.001;
+constexpr double kPi = std::numbers::pi;
 constexpr const char* kV7 = "07.01.05.03";
 constexpr const char* kV8 = "08.11.09.578";
 
@@ -214,6 +216,24 @@ TEST_F(BasicRoute, WhatTheTransformationRefusesOrHasNoPlaceStaysWhereItWas) {
   EXPECT_EQ(after.entities[2].points[0].x, 0);
   EXPECT_EQ(after.entities[2].points[0].y, 5548000);
   EXPECT_EQ(after.entities[2].radius, 1);
+}
+
+TEST_F(BasicRoute, TextsAtAQuarterOrHalfTurnAreTurnedDespiteTheOption) {
+  session_.productVersion = kV8;
+  cadsim::Drawing d;
+  for (const double rotation : {0.0, kPi / 2, kPi, -kPi / 2}) {
+    Entity text = Make("TEXT", {{7424500 + rotation * 10, 5548100, 0}, {0, 0, 0}});
+    text.text = "T", text.height = 1, text.rotation = rotation;
+    d.Add(text);
+  }
+  session_.Document() = d;
+  RunRoute({});  // "unrotated" texts keep their rotation
+  for (std::size_t i = 0; i < d.entities.size(); ++i) {
+    const Entity &was = d.entities[i], &is = session_.Document().entities[i];
+    SCOPED_TRACE(was.rotation);
+    ExpectAt(is.points[0], was.points[0]);
+    EXPECT_NEAR(is.rotation, was.rotation + (was.rotation == 0 ? 0 : Local(was.points[0]).first), 1e-6);
+  }
 }
 
 TEST_F(BasicRoute, OptionsOffTurnTextsAndCellsAtZeroAndScaleCells) {

@@ -162,15 +162,18 @@ TEST_F(MicroStationTransformEndToEnd, SurveyDrawingOnV7AndV8FollowsProjAndTheDxf
     SocketKind kind;
     const char* progId;
     bool setGlobalOrigin;
+    bool processImages;
   };
   // Both designs have their global origin away from 0,0; V7 moves it to where
   // the 1992 drawing fits, V8 keeps it.
   const std::vector<Case> cases{
-      {1, false, "Ustn", SocketKind::Dde, "MicroStation.Application", true},
-      {2, true, "MicroStationDGN.Application", SocketKind::Ole, "MicroStationDGN.Application", false},
+      {1, false, "Ustn", SocketKind::Dde, "MicroStation.Application", true, true},
+      {2, true, "MicroStationDGN.Application", SocketKind::Ole, "MicroStationDGN.Application", false, true},
+      // V8 leaves its raster attachments where they are without "Przetwarzaj rastry"
+      {2, true, "MicroStationDGN.Application", SocketKind::Ole, "MicroStationDGN.Application", false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(std::to_string(c.code) + (c.processImages ? "" : " without rasters"));
     cadlink::test::UseFreshRuntimeFolder();
     const auto folder = MakeScratchFolder("msbasic");
     const std::string path = (folder / "plan.dxf").string();
@@ -184,6 +187,7 @@ TEST_F(MicroStationTransformEndToEnd, SurveyDrawingOnV7AndV8FollowsProjAndTheDxf
 
     DrawingTransformOptions options;
     options.setGlobalOrigin = c.setGlobalOrigin;
+    options.processImages = c.processImages;
     options.globalOriginX = 400000, options.globalOriginY = 200000;
     options.globalOriginXText = "400000", options.globalOriginYText = "200000";
     cadtransform::DrawingTransformContext context{link, *automation_, proj_, options, {}};
@@ -222,8 +226,15 @@ TEST_F(MicroStationTransformEndToEnd, SurveyDrawingOnV7AndV8FollowsProjAndTheDxf
       EXPECT_EQ(cell.scaleX, 1);
     }
     const Entity &imageWas = Nth(source, "IMAGE"), &image = Nth(saved, "IMAGE");
-    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}})
-      ExpectAt(Corner(image, u, v), Corner(imageWas, u, v));
+    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}) {
+      if (c.processImages) {
+        ExpectAt(Corner(image, u, v), Corner(imageWas, u, v));
+      } else {
+        EXPECT_NEAR(Corner(image, u, v).x, Corner(imageWas, u, v).x, 1e-9);
+        EXPECT_NEAR(Corner(image, u, v).y, Corner(imageWas, u, v).y, 1e-9);
+      }
+    }
+    if (!c.processImages) continue;
 
     // The same drawing through the program's own DXF file transformer.
     const std::string own = (folder / "own.dxf").string();

@@ -5,6 +5,9 @@
 // compared with PROJ and with the program's own DXF file transformer.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -14,7 +17,6 @@
 #include "LinkTestSupport.h"
 #include "SimulatorProcess.h"
 #include "cadlink/CadLink.h"
-#include "cadlink/LinkConnection.h"
 #include "cadlink/LinkSettings.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
@@ -34,6 +36,7 @@ using cadsim::Entity;
 using cadsim::Vertex;
 
 constexpr double kMillimetre = 0.001;
+constexpr int kXServerResetMs = 5000;
 
 Entity Make(const char* type, std::vector<Vertex> points) {
   Entity e;
@@ -90,7 +93,17 @@ Vertex Corner(const Entity& image, double u, double v) {
 
 class MicroStationTransformEndToEnd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { desktop_ = new cadlink::X11Desktop; }
+  // The X server starts afresh when its last client has gone (another suite's
+  // desktop, just closed): the connection is tried again for a while.
+  static void SetUpTestSuite() {
+    QDeadlineTimer deadline(kXServerResetMs);
+    desktop_ = new cadlink::X11Desktop;
+    while (!desktop_->Unavailable().isEmpty() && !deadline.hasExpired()) {
+      delete desktop_;
+      QThread::msleep(kSocketPollMs);
+      desktop_ = new cadlink::X11Desktop;
+    }
+  }
   static void TearDownTestSuite() {
     delete desktop_;
     desktop_ = nullptr;
@@ -123,13 +136,6 @@ class MicroStationTransformEndToEnd : public ::testing::Test {
     link_->settings.useAxAuto = ole;
     link_->CloseCadConnection();
     return *link_;
-  }
-  // MicroStation keeps its changes in the open design; the test saves it.
-  void Save(const QString& progId) {
-    cadlink::LinkConnection probe;
-    ASSERT_TRUE(probe.Open(SocketKind::Ole, progId, QStringLiteral("test")).ok());
-    const cadlink::Variant design = probe.Get(cadlink::ObjectRef::Application(), QStringLiteral("ActiveDesignFile")).value;
-    ASSERT_TRUE(probe.Call(design.ToObject(), QStringLiteral("Save")).ok());
   }
   Vertex Expected(const Vertex& v) {
     const TransformedPoint t = proj_.Transform(v.y, v.x);
@@ -196,7 +202,7 @@ TEST_F(MicroStationTransformEndToEnd, SurveyDrawingOnV7AndV8FollowsProjAndTheDxf
     EXPECT_TRUE(report.started);
     EXPECT_EQ(report.pointsLeft + report.entitiesLeft, 0);
     EXPECT_FALSE(link.connectionOpen);
-    Save(c.progId);
+    // MicroStation has written every change to the design file: nothing to save
 
     cadsim::Drawing saved;
     ASSERT_TRUE(cadsim::LoadDxf(path, saved).ok);

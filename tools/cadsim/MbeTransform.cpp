@@ -154,7 +154,16 @@ bool SetGlobalOrigin(CadSession& session, const std::string& coordinates) {
   for (int i : d.MainEntities()) d.Move(d.entities[static_cast<std::size_t>(i)].handle, {}, shift);
   session.globalOriginX = x;
   session.globalOriginY = y;
+  d.modified = true;  // the design's header holds its global origin
+  WriteDesignChanges(session);
   return true;
+}
+
+void WriteDesignChanges(CadSession& session) {
+  Drawing& d = session.Document();
+  if (!d.modified || d.path.empty()) return;
+  std::string error;
+  if (!session.SaveDrawing(d.path, &error)) session.Write("Cannot write the design file: " + error + "\n");
 }
 
 }  // namespace cadsim

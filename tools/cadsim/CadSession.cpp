@@ -12,6 +12,7 @@
 #include "MbeObjects.h"
 #include "MbeTransform.h"
 #include "PointsDumpMacro.h"
+#include "VbaTransformMacro.h"
 #include "common/Numbers.h"
 #include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
@@ -556,6 +557,7 @@ bool CadSession::RunLinkMacro(const std::string& name) {
     return true;
   }
   if (macro == "DUMPELEMENTS") return RunDumpElementsMacro(*this, folder);
+  if (macro == "TRANSFORM") return RunTransformMacro(*this, folder);
   if (macro == "GETDRAWINGBOUNDINGBOX") {
     const auto box = Document().AllExtents();
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "OtherCadEntities.h"
 #include "RasterObjects.h"
 
 namespace cadsim {
@@ -217,6 +218,7 @@ std::shared_ptr<ServedObject> CorelWindow(SimContext& c) {
 
 std::optional<LinkResult> PlatformDocumentGet(SimContext& c, const QString& name, const VariantList&) {
   const int code = c.platform.code;
+  if (auto entities = OtherCadDocumentGet(c, name)) return entities;
   if (code == kTurboCad && Is(name, "ActiveView")) return LinkResult::Value(Reference(TurboCadView(c)));
   if (code == kDesignCad) {
     if (Is(name, "CmdPoints")) return LinkResult::Value(Reference(DesignCadPoints(c)));

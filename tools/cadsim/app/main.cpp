@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   const QCommandLineOption drawingOption(QStringLiteral("drawing"), QStringLiteral("DXF drawing to open."), QStringLiteral("FILE"));
   const QCommandLineOption scriptOption(QStringLiteral("script"), QStringLiteral("Answers to interactive input."), QStringLiteral("FILE"));
-  const QCommandLineOption behaveOption(QStringLiteral("behave"), QStringLiteral("busy=SECONDS, noanswer, crash-on-create, fail=MEMBER"), QStringLiteral("LIST"));
+  const QCommandLineOption behaveOption(QStringLiteral("behave"), QStringLiteral("busy=SECONDS, noanswer, crash-on-create, fail=MEMBER, version=TEXT"), QStringLiteral("LIST"));
   const QCommandLineOption originOption(QStringLiteral("global-origin"),
                                         QStringLiteral("MicroStation: coordinates of the design plane's lower-left corner."),
                                         QStringLiteral("X,Y"));
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     if (!answers) return Fail(file.fileName() + QStringLiteral(": ") + QString::fromStdString(message));
     session.QueueAnswers(*answers);
   }
-  session.productVersion = platform->version;
+  session.productVersion = behaviour->version.isEmpty() ? platform->version : behaviour->version.toStdString();
   if (parser.isSet(originOption)) {
     const QStringList xy = parser.value(originOption).split(u',');
     bool xOk = false, yOk = false;

@@ -71,6 +71,9 @@ QStringList BasicTransformMacro(BasicMacroMode mode, const QString& file, const 
       << "      angle = 0"
       << "      If element.getRotation(rotation) = MBE_Success Then"
       << "        If rotation.m11 <> 0 Then angle = atn(rotation.m12 / rotation.m11)"
+      // a half or quarter turn is a rotation too: atn alone gives them 0
+      << "        If rotation.m11 < 0 Then angle = angle + 3.14159265358979"
+      << "        If rotation.m11 = 0 Then angle = Sgn(rotation.m12) * 1.5707963267949"
       << "      End If"
       << "      Print #1, angle";
   } else {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include "CadSession.h"
 #include "MbeObjects.h"
@@ -22,6 +23,7 @@ using cadtransform::BasicMacroMode;
 using cadtransform::BasicTransformMacro;
 
 constexpr double kMillimetre = 0.001;
+constexpr double kPi = std::numbers::pi;
 constexpr const char* kV7 = "07.01.05.03";
 constexpr const char* kV8 = "08.11.09.578";
 
@@ -101,7 +103,7 @@ class BasicRoute : public ::testing::Test {
     std::ifstream in(analysis);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     const TransformationFile file = TransformAnalysis(lines, proj_, options);
-    EXPECT_EQ(file.pointsLeft, 0);
+    pointsLeft_ = file.pointsLeft;
     std::ofstream out(transformation);
     for (const std::string& line : file.lines) out << line << "\n";
     out.close();
@@ -171,6 +173,7 @@ class BasicRoute : public ::testing::Test {
   }
 
   ProjTransform2000To1992 proj_;
+  int pointsLeft_ = 0;
   cadsim::CadSession session_;
   std::filesystem::path folder_ = MakeScratchFolder("basic-route");
 };
@@ -184,7 +187,52 @@ TEST_F(BasicRoute, EveryElementFollowsProjOnV7AndV8) {
     session_.productVersion = version;
     const cadsim::Drawing source = session_.Document();
     RunRoute({});
+    EXPECT_EQ(pointsLeft_, 0);
     ExpectSurveyTransformed(source, false, version == kV7);
+  }
+}
+
+TEST_F(BasicRoute, WhatTheTransformationRefusesOrHasNoPlaceStaysWhereItWas) {
+  session_.productVersion = kV7;
+  cadsim::Drawing d;
+  d.Add(Make("LWPOLYLINE", {{7424000, 5548000, 0}, {7440000, 5560000, 0}, {7460000, 5585000, 0}}));
+  Entity far = Make("TEXT", {{7424500, 5590000, 0}, {0, 0, 0}});
+  far.text = "far", far.height = 1, far.rotation = 0.5;
+  d.Add(far);
+  Entity atZero = Make("CIRCLE", {{0, 5548000, 0}});  // an origin on an axis: no reference point
+  atZero.radius = 1;
+  d.Add(atZero);
+  session_.Document() = d;
+  proj_.refuse = [](double X, double) { return X > 5570000; };
+  RunRoute({});
+  EXPECT_EQ(pointsLeft_, 2);
+  const cadsim::Drawing& after = session_.Document();
+  ExpectAt(after.entities[0].points[0], d.entities[0].points[0]);
+  ExpectAt(after.entities[0].points[1], d.entities[0].points[1]);
+  EXPECT_EQ(after.entities[0].points[2].x, 7460000);  // where it was, never 0,0
+  EXPECT_EQ(after.entities[0].points[2].y, 5585000);
+  EXPECT_EQ(after.entities[1].points[0].y, 5590000);
+  EXPECT_EQ(after.entities[1].rotation, 0.5);
+  EXPECT_EQ(after.entities[2].points[0].x, 0);
+  EXPECT_EQ(after.entities[2].points[0].y, 5548000);
+  EXPECT_EQ(after.entities[2].radius, 1);
+}
+
+TEST_F(BasicRoute, TextsAtAQuarterOrHalfTurnAreTurnedDespiteTheOption) {
+  session_.productVersion = kV8;
+  cadsim::Drawing d;
+  for (const double rotation : {0.0, kPi / 2, kPi, -kPi / 2}) {
+    Entity text = Make("TEXT", {{7424500 + rotation * 10, 5548100, 0}, {0, 0, 0}});
+    text.text = "T", text.height = 1, text.rotation = rotation;
+    d.Add(text);
+  }
+  session_.Document() = d;
+  RunRoute({});  // "unrotated" texts keep their rotation
+  for (std::size_t i = 0; i < d.entities.size(); ++i) {
+    const Entity &was = d.entities[i], &is = session_.Document().entities[i];
+    SCOPED_TRACE(was.rotation);
+    ExpectAt(is.points[0], was.points[0]);
+    EXPECT_NEAR(is.rotation, was.rotation + (was.rotation == 0 ? 0 : Local(was.points[0]).first), 1e-6);
   }
 }
 

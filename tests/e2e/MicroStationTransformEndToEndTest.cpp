@@ -5,6 +5,9 @@
 // compared with PROJ and with the program's own DXF file transformer.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -14,7 +17,6 @@
 #include "LinkTestSupport.h"
 #include "SimulatorProcess.h"
 #include "cadlink/CadLink.h"
-#include "cadlink/LinkConnection.h"
 #include "cadlink/LinkSettings.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
@@ -34,6 +36,7 @@ using cadsim::Entity;
 using cadsim::Vertex;
 
 constexpr double kMillimetre = 0.001;
+constexpr int kXServerResetMs = 5000;
 
 Entity Make(const char* type, std::vector<Vertex> points) {
   Entity e;
@@ -90,7 +93,17 @@ Vertex Corner(const Entity& image, double u, double v) {
 
 class MicroStationTransformEndToEnd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { desktop_ = new cadlink::X11Desktop; }
+  // The X server starts afresh when its last client has gone (another suite's
+  // desktop, just closed): the connection is tried again for a while.
+  static void SetUpTestSuite() {
+    QDeadlineTimer deadline(kXServerResetMs);
+    desktop_ = new cadlink::X11Desktop;
+    while (!desktop_->Unavailable().isEmpty() && !deadline.hasExpired()) {
+      delete desktop_;
+      QThread::msleep(kSocketPollMs);
+      desktop_ = new cadlink::X11Desktop;
+    }
+  }
   static void TearDownTestSuite() {
     delete desktop_;
     desktop_ = nullptr;
@@ -124,13 +137,6 @@ class MicroStationTransformEndToEnd : public ::testing::Test {
     link_->CloseCadConnection();
     return *link_;
   }
-  // MicroStation keeps its changes in the open design; the test saves it.
-  void Save(const QString& progId) {
-    cadlink::LinkConnection probe;
-    ASSERT_TRUE(probe.Open(SocketKind::Ole, progId, QStringLiteral("test")).ok());
-    const cadlink::Variant design = probe.Get(cadlink::ObjectRef::Application(), QStringLiteral("ActiveDesignFile")).value;
-    ASSERT_TRUE(probe.Call(design.ToObject(), QStringLiteral("Save")).ok());
-  }
   Vertex Expected(const Vertex& v) {
     const TransformedPoint t = proj_.Transform(v.y, v.x);
     EXPECT_TRUE(t.ok);
@@ -162,15 +168,18 @@ TEST_F(MicroStationTransformEndToEnd, SurveyDrawingOnV7AndV8FollowsProjAndTheDxf
     SocketKind kind;
     const char* progId;
     bool setGlobalOrigin;
+    bool processImages;
   };
   // Both designs have their global origin away from 0,0; V7 moves it to where
   // the 1992 drawing fits, V8 keeps it.
   const std::vector<Case> cases{
-      {1, false, "Ustn", SocketKind::Dde, "MicroStation.Application", true},
-      {2, true, "MicroStationDGN.Application", SocketKind::Ole, "MicroStationDGN.Application", false},
+      {1, false, "Ustn", SocketKind::Dde, "MicroStation.Application", true, true},
+      {2, true, "MicroStationDGN.Application", SocketKind::Ole, "MicroStationDGN.Application", false, true},
+      // V8 leaves its raster attachments where they are without "Przetwarzaj rastry"
+      {2, true, "MicroStationDGN.Application", SocketKind::Ole, "MicroStationDGN.Application", false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(std::to_string(c.code) + (c.processImages ? "" : " without rasters"));
     cadlink::test::UseFreshRuntimeFolder();
     const auto folder = MakeScratchFolder("msbasic");
     const std::string path = (folder / "plan.dxf").string();
@@ -184,6 +193,7 @@ TEST_F(MicroStationTransformEndToEnd, SurveyDrawingOnV7AndV8FollowsProjAndTheDxf
 
     DrawingTransformOptions options;
     options.setGlobalOrigin = c.setGlobalOrigin;
+    options.processImages = c.processImages;
     options.globalOriginX = 400000, options.globalOriginY = 200000;
     options.globalOriginXText = "400000", options.globalOriginYText = "200000";
     cadtransform::DrawingTransformContext context{link, *automation_, proj_, options, {}};
@@ -192,7 +202,7 @@ TEST_F(MicroStationTransformEndToEnd, SurveyDrawingOnV7AndV8FollowsProjAndTheDxf
     EXPECT_TRUE(report.started);
     EXPECT_EQ(report.pointsLeft + report.entitiesLeft, 0);
     EXPECT_FALSE(link.connectionOpen);
-    Save(c.progId);
+    // MicroStation has written every change to the design file: nothing to save
 
     cadsim::Drawing saved;
     ASSERT_TRUE(cadsim::LoadDxf(path, saved).ok);
@@ -222,8 +232,15 @@ TEST_F(MicroStationTransformEndToEnd, SurveyDrawingOnV7AndV8FollowsProjAndTheDxf
       EXPECT_EQ(cell.scaleX, 1);
     }
     const Entity &imageWas = Nth(source, "IMAGE"), &image = Nth(saved, "IMAGE");
-    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}})
-      ExpectAt(Corner(image, u, v), Corner(imageWas, u, v));
+    for (const auto& [u, v] : std::vector<std::pair<double, double>>{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}) {
+      if (c.processImages) {
+        ExpectAt(Corner(image, u, v), Corner(imageWas, u, v));
+      } else {
+        EXPECT_NEAR(Corner(image, u, v).x, Corner(imageWas, u, v).x, 1e-9);
+        EXPECT_NEAR(Corner(image, u, v).y, Corner(imageWas, u, v).y, 1e-9);
+      }
+    }
+    if (!c.processImages) continue;
 
     // The same drawing through the program's own DXF file transformer.
     const std::string own = (folder / "own.dxf").string();

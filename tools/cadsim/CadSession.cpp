@@ -447,6 +447,7 @@ std::string CadSession::RunMacroFile(const std::string& path) {
   ++running_;
   const std::string error = RunMicroStationMacro(*this, source.str());
   --running_;
+  if (keyinList) WriteDesignChanges(*this);
   Changed();
   return error.empty() ? error : "Macro " + path + ": " + error;
 }

@@ -118,7 +118,11 @@ std::optional<BasicValue> MbeEdits::Call(const std::string& name, std::vector<Ba
 std::optional<BasicValue> MbeEdits::Rotation(const Entity* e, std::vector<BasicValue>& args) {
   if (!e || args.size() < 2 || (e->type != "INSERT" && !Text(*e) && e->type != "ARC")) return BasicValue::Of(kFailed);
   const double r = e->type == "ARC" ? 0 : e->rotation;
-  const std::vector<double> rows{std::cos(r), -std::sin(r), 0.0, std::sin(r), std::cos(r), 0.0, 0.0, 0.0, 1.0};
+  std::vector<double> rows{std::cos(r), -std::sin(r), 0.0, std::sin(r), std::cos(r), 0.0, 0.0, 0.0, 1.0};
+  // right angles are stored exactly: a quarter turn has a cosine of 0
+  constexpr double kExactZero = 1e-15;
+  for (double& m : rows)
+    if (std::abs(m) < kExactZero) m = 0;
   matrices_[static_cast<int>(args[1].number)] = rows;
   return BasicValue::Of(kSuccess);
 }
@@ -150,7 +154,16 @@ bool SetGlobalOrigin(CadSession& session, const std::string& coordinates) {
   for (int i : d.MainEntities()) d.Move(d.entities[static_cast<std::size_t>(i)].handle, {}, shift);
   session.globalOriginX = x;
   session.globalOriginY = y;
+  d.modified = true;  // the design's header holds its global origin
+  WriteDesignChanges(session);
   return true;
+}
+
+void WriteDesignChanges(CadSession& session) {
+  Drawing& d = session.Document();
+  if (!d.modified || d.path.empty()) return;
+  std::string error;
+  if (!session.SaveDrawing(d.path, &error)) session.Write("Cannot write the design file: " + error + "\n");
 }
 
 }  // namespace cadsim

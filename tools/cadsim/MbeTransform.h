@@ -41,4 +41,9 @@ class MbeEdits {
 // "GO=x,y" (the key-in's text after "GO="); false when it is not two numbers.
 bool SetGlobalOrigin(CadSession& session, const std::string& coordinates);
 
+// MicroStation writes each change to the design file as it is made: a design
+// that a macro, a key-in or its raster manager changed is saved (a read-only
+// one says so on the command line).
+void WriteDesignChanges(CadSession& session);
+
 }  // namespace cadsim

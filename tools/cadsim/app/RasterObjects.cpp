@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "MbeTransform.h"
+
 namespace cadsim {
 namespace {
 
@@ -68,6 +70,7 @@ class GeoReference : public ServedObject {
       return ServedObject::Set(name, value, args);
     }
     c_.session.Document().modified = true;
+    WriteDesignChanges(c_.session);
     if (c_.session.changed) c_.session.changed();
     return LinkResult::Value();
   }

@@ -61,6 +61,8 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context);
 DrawingTransformReport TransformByActiveX(DrawingTransformContext& context);
 // The MicroStation BASIC analysis and transformation macros (before version 10).
 DrawingTransformReport TransformByBasic(DrawingTransformContext& context);
+// MicroStation 10 and later: every element of the active model over its object model.
+DrawingTransformReport TransformByCom(DrawingTransformContext& context);
 // The CAD-link project's VBA macro "ThisDrawing.Transform" with its request
 // file (its lines: "Transform", the window, the abort flag file, then the
 // xref, raster, text, symbol and symbol-scale options as 1 or 0). The macro

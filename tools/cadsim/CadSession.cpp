@@ -10,6 +10,7 @@
 
 #include "DxfFile.h"
 #include "MbeObjects.h"
+#include "MbeTransform.h"
 #include "PointsDumpMacro.h"
 #include "VbaTransformMacro.h"
 #include "common/Numbers.h"
@@ -403,6 +404,10 @@ void CadSession::RunLine(const std::string& line) {
   if (upper == "RESET") {
     panPending_ = false;
     windowAreaPoints_ = -1;
+    return;
+  }
+  if (keyinList && upper.rfind("GO=", 0) == 0) {
+    if (!SetGlobalOrigin(*this, rest.substr(3))) Write("Invalid global origin: " + rest + "\n");
     return;
   }
   if (upper == "NULL" || upper == "NOCOMMAND" || upper.rfind("PLACE FENCE", 0) == 0) return;

@@ -50,7 +50,7 @@ struct CadPageHooks {
   // The abort test during the run (default: the abort flag file).
   AbortTest aborted;
   // The point service's counts (the VBA route), read before and after each drawing.
-  std::function<ServedPointCounts()> servedPoints;
+  std::function<ServedPointCounts()> servedPoints = {};
 };
 
 struct CadPageOutcome {

@@ -30,8 +30,10 @@ bool CadProgramGone(DrawingTransformContext& context) {
     return false;
   } catch (const cadlink::AutomationError& e) {
     using cadlink::LinkError;
+    // BadRef: the connection closed under the macro call and took its objects.
     return e.code() == LinkError::Unreachable || e.code() == LinkError::Closed ||
-           e.code() == LinkError::TimedOut || e.code() == LinkError::Protocol;
+           e.code() == LinkError::TimedOut || e.code() == LinkError::Protocol ||
+           e.code() == LinkError::BadRef;
   }
 }
 

@@ -79,6 +79,7 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
   peer.server = value.value(QStringLiteral("server")).toString();
   peer.name = value.value(QStringLiteral("name")).toString();
   peer.pid = value.value(QStringLiteral("pid")).toInteger();
+  peer.batches = value.value(QStringLiteral("features")).toArray().contains(QStringLiteral("batch"));
   if (peer.protocol != kProtocolVersion)
     return Fail(LinkError::Protocol,
                 QStringLiteral("%1 speaks protocol %2").arg(path).arg(peer.protocol));
@@ -117,6 +118,47 @@ LinkResult LinkConnection::Execute(const QString& topic, const QString& text, bo
                              {QStringLiteral("topic"), topic},
                              {QStringLiteral("text"), text},
                              {QStringLiteral("wait"), wait}});
+}
+
+BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
+  static constexpr const char* kOps[] = {"get", "set", "call", "release"};
+  QJsonArray array;
+  for (const BatchCall& call : calls) {
+    QJsonObject json{{QStringLiteral("op"), QLatin1String(kOps[static_cast<int>(call.op)])}};
+    if (call.objectOf >= 0)
+      json.insert(QStringLiteral("obj"), QJsonObject{{QStringLiteral("result"), call.objectOf}});
+    else
+      json.insert(QStringLiteral("obj"), call.object.ToObject().id);
+    if (call.after >= 0) json.insert(QStringLiteral("after"), call.after);
+    if (call.op != BatchCall::Op::Release) json.insert(QStringLiteral("name"), call.name);
+    if (call.op == BatchCall::Op::Call || !call.args.isEmpty())
+      json.insert(QStringLiteral("args"), ArgsJson(call.args));
+    if (call.op == BatchCall::Op::Set) json.insert(QStringLiteral("value"), call.value.ToJson());
+    array.append(json);
+  }
+  QJsonValue json;
+  LinkResult exchanged = Exchange(QJsonObject{{QStringLiteral("op"), QStringLiteral("batch")},
+                                              {QStringLiteral("calls"), array}},
+                                  json);
+  const QJsonArray replies = json.toArray();
+  if (exchanged.ok() && replies.size() != static_cast<qsizetype>(calls.size()))
+    exchanged = LinkResult::Error(LinkError::Protocol, QStringLiteral("a batch reply of another length"));
+  if (!exchanged.ok()) return BatchResults(calls.size(), exchanged);
+  BatchResults results;
+  results.reserve(calls.size());
+  for (const QJsonValue& reply : replies) {
+    const QJsonObject entry = reply.toObject();
+    if (entry.value(QStringLiteral("ok")).toBool()) {
+      auto value = Variant::FromJson(entry.value(QStringLiteral("value")));
+      results.push_back(value ? LinkResult::Value(*value)
+                              : LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value")));
+      continue;
+    }
+    const QJsonObject error = entry.value(QStringLiteral("error")).toObject();
+    results.push_back(LinkResult::Error(LinkErrorFromName(error.value(QStringLiteral("code")).toString()),
+                                        error.value(QStringLiteral("message")).toString()));
+  }
+  return results;
 }
 
 LinkResult LinkConnection::Request(QJsonObject request) {

@@ -7,6 +7,11 @@
 // objects ("cad_s", measured on the serving side), the link's share
 // ("link_s" = calls_s - cad_s; the rest of the run is the walk's own
 // arithmetic and PROJ) and the exchanges made ("exchanges": calls and batches).
+// On a loaded machine waiting dominates those clocks, so the same split is
+// given in processor time of both threads: "cpu_s" the whole process,
+// "cad_cpu_s" inside the simulator's objects, "walk_cpu_s" the walk's thread
+// outside automation calls (its arithmetic and PROJ), "link_cpu_s" the rest
+// (encoding, decoding and serving the calls on both sides).
 //   build-rel/bin/DrawingTransformBench --benchmark_filter=/100000
 #include <benchmark/benchmark.h>
 
@@ -14,6 +19,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 #include "AutomationModel.h"
 #include "CadSession.h"
@@ -31,6 +37,14 @@ namespace {
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double ThreadCpu() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+double ProcessCpu() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 class Proj2000To1992 : public PointTransform {
  public:
@@ -76,6 +90,7 @@ class TimedAutomation : public cadlink::Automation {
     return results;
   }
   double seconds = 0;
+  double cpuSeconds = 0;  // of the calling thread
   long calls = 0;
 
  private:
@@ -85,8 +100,10 @@ class TimedAutomation : public cadlink::Automation {
     struct Add {
       TimedAutomation& t;
       Clock::time_point start;
+      double cpu = ThreadCpu();
       ~Add() {
         t.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        t.cpuSeconds += ThreadCpu() - cpu;
         ++t.calls;
       }
     } add{*this, start};
@@ -98,6 +115,7 @@ class TimedAutomation : public cadlink::Automation {
 // The simulator's objects timed where they run (the server's thread over the
 // socket): every object they hand out is wrapped too.
 std::atomic<long long> cadNanoseconds{0};
+std::atomic<long long> cadCpuNanoseconds{0};
 
 class TimedObject : public cadlink::ServedObject {
  public:
@@ -116,8 +134,10 @@ class TimedObject : public cadlink::ServedObject {
   template <class F>
   cadlink::LinkResult Timed(F f) {
     const auto start = Clock::now();
+    const double cpu = ThreadCpu();
     cadlink::LinkResult result = f();
     cadNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    cadCpuNanoseconds += static_cast<long long>((ThreadCpu() - cpu) * 1e9);
     if (result.ok()) result.value = Wrapped(result.value);
     return result;
   }
@@ -280,6 +300,7 @@ void Run(benchmark::State& state, Route route) {
   Proj2000To1992 proj;
   const int count = static_cast<int>(state.range(0));
   double callSeconds = 0, cadSeconds = 0, total = 0;
+  double cpu = 0, cadCpu = 0, walkCpu = 0;
   long entities = 0, exchanges = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -287,11 +308,17 @@ void Run(benchmark::State& state, Route route) {
     timed.seconds = 0;
     timed.calls = 0;
     cadNanoseconds = 0;
+    cadCpuNanoseconds = 0;
+    timed.cpuSeconds = 0;
     state.ResumeTiming();
+    const double processCpu = ProcessCpu(), threadCpu = ThreadCpu();
     const auto start = Clock::now();
     cadtransform::DrawingTransformContext c{link, timed, proj, {}, {}};
     const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(c);
     total += std::chrono::duration<double>(Clock::now() - start).count();
+    cpu += ProcessCpu() - processCpu;
+    walkCpu += ThreadCpu() - threadCpu - timed.cpuSeconds;
+    cadCpu += static_cast<double>(cadCpuNanoseconds.load()) * 1e-9;
     callSeconds += timed.seconds;
     cadSeconds += static_cast<double>(cadNanoseconds.load()) * 1e-9;
     exchanges += timed.calls;
@@ -309,6 +336,10 @@ void Run(benchmark::State& state, Route route) {
   state.counters["cad_s"] = cadSeconds / runs;
   state.counters["link_s"] = (callSeconds - cadSeconds) / runs;
   state.counters["exchanges"] = static_cast<double>(exchanges) / runs;
+  state.counters["cpu_s"] = cpu / runs;
+  state.counters["cad_cpu_s"] = cadCpu / runs;
+  state.counters["walk_cpu_s"] = walkCpu / runs;
+  state.counters["link_cpu_s"] = (cpu - cadCpu - walkCpu) / runs;
 }
 
 void ActiveXWalkInProcess(benchmark::State& state) { Run(state, Route::InProcess); }

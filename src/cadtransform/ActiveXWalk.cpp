@@ -25,6 +25,8 @@ using cadlink::VariantList;
 
 // The abort flag is looked at every this many entities.
 constexpr int kAbortTestInterval = 100;
+// Entities read ahead in one go, and written in one go.
+constexpr qint64 kReadWindow = 10 * kAbortTestInterval;
 // Vertex writing counts as working when the array read back sums up like this.
 constexpr double kReadBackTolerance = 0.001;
 
@@ -54,20 +56,22 @@ class Walk {
     const qint64 count = Get(link.space, QStringLiteral("Count")).ToInteger(0);
     DetermineCollectionBase(count);
     report.started = true;
-    // The entities between two looks at the abort flag are read and written in
-    // batches (WalkBatches.h); an abort leaves every entity before it done.
+    // The entities are read a window at a time and their writes go in one
+    // batch per window (WalkBatches.h). Reads change nothing, so reading past
+    // an abort is harmless; what was walked before it is written.
     std::vector<BatchCall> releases;
-    for (qint64 first = 0; first < count;) {
-      const qint64 counter = first + 1;
-      if (counter % kAbortTestInterval == 0 && c_.aborted && c_.aborted()) {
-        report.aborted = true;
-        break;
-      }
-      const qint64 end = std::min(count, (counter / kAbortTestInterval + 1) * kAbortTestInterval - 1);
-      std::vector<EntityReads> stretch = ReadEntities(ax_, link.space, link.collectionBase, first, end,
-                                                      c_.options, std::move(releases));
+    for (qint64 first = 0; first < count && !report.aborted;) {
+      const qint64 end = std::min(count, first + kReadWindow);
+      const std::vector<EntityReads> window = ReadEntities(ax_, link.space, link.collectionBase, first, end,
+                                                           c_.options, std::move(releases));
       releases.clear();
-      for (const EntityReads& entity : stretch) {
+      for (qint64 i = first; i < end; ++i) {
+        const qint64 counter = i + 1;
+        if (counter % kAbortTestInterval == 0 && c_.aborted && c_.aborted()) {
+          report.aborted = true;
+          break;
+        }
+        const EntityReads& entity = window[static_cast<std::size_t>(i - first)];
         if (!entity.item.ok()) {
           if (LinkLost(entity.item.error)) throw LinkLostError{};
           continue;
@@ -76,8 +80,9 @@ class Walk {
         read_ = &entity;
         One(entity.item.value, report);
         read_ = nullptr;
-        releases.push_back(BatchCall::Release(entity.item.value));
       }
+      for (const EntityReads& entity : window)
+        if (entity.item.ok()) releases.push_back(BatchCall::Release(entity.item.value));
       writes_.Flush();
       first = end;
     }
@@ -260,7 +265,7 @@ class Walk {
   }
 
   void Rigid(const Variant& entity, const RigidMotion& m, DrawingTransformReport& report) {
-    // Move, Rotate, ScaleEntity and Update as one chain of the stretch's
+    // Move, Rotate, ScaleEntity and Update as one chain of the window's
     // writes; the steps ActiveX did not do go to LISP from the first that failed.
     const Variant pivot = PointVariant(m.target.x, m.target.y, m.target.z);
     std::vector<BatchCall> chain{BatchCall::Call(

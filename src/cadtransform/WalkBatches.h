@@ -1,11 +1,11 @@
 #pragma once
-// The ActiveX walk's calls in batches, so that a stretch of model space costs
-// a few exchanges with the CAD program rather than several per entity: the
+// The ActiveX walk's calls in batches, so that a window of model space costs
+// three exchanges with the CAD program rather than several per entity: the
 // entities and their names come in one batch, what the walk reads of each
-// entity by its kind in a second, and the writes of the stretch in a third,
+// entity by its kind in a second, and the writes of the window in a third,
 // each entity's steps chained so that a step runs only after the one before it
-// worked. Reads are pure, so reading them ahead gives what reading them one by
-// one gives; each entity's writes keep their order.
+// worked. Reads change nothing, so reading them ahead gives what reading them
+// one by one gives; each entity's writes keep their order.
 #include <QString>
 #include <functional>
 #include <map>
@@ -16,7 +16,7 @@
 
 namespace velmora::cadtransform {
 
-// What was read of one entity of the stretch.
+// What was read of one entity of the window.
 struct EntityReads {
   cadlink::LinkResult item;  // the entity from model space's Item
   std::map<QString, cadlink::LinkResult> members;  // by member name ("ObjectName", "GetBoundingBox"...)
@@ -28,7 +28,7 @@ struct EntityReads {
 // counted from `base`): first their Item and ObjectName, then by kind the
 // members the walk takes (Rotation, the text and insertion points, the name of
 // a block that may be an external reference, GetBoundingBox). `releases` (the
-// entities of the stretch before) go in the first batch.
+// entities of the window before) go in the first batch.
 std::vector<EntityReads> ReadEntities(cadlink::Automation& automation, const cadlink::Variant& space,
                                       qint64 base, qint64 first, qint64 end,
                                       const DrawingTransformOptions& options,

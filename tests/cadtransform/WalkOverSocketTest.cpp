@@ -1,7 +1,7 @@
 // The ActiveX walk over the link's socket, the simulator's objects served on a
 // thread of their own: with batches, one call at a time (a link that does not
 // send them) and in process, a drawing comes out the same, byte for byte, and
-// so do the report and an abort between stretches.
+// so do the report and an abort in the first or in a later window of entities read ahead.
 #include <QFile>
 
 #include "ProjTransform.h"
@@ -20,12 +20,12 @@ using cadtransform::DrawingTransformReport;
 
 const QString kProgId = QStringLiteral("AutoCAD.Application");
 
-// 260 entities of every kind the walk treats apart, in 2000/7 near Kraków,
+// 1150 entities of every kind the walk treats apart, in 2000/7 near Kraków,
 // with a polyline too long to move as a body (its vertices one by one).
 Drawing Plan() {
   Drawing d;
   d.blocks.push_back({"S", {0, 0, 0}, {}});
-  for (int i = 0; i < 260; ++i) {
+  for (int i = 0; i < 1150; ++i) {
     const double x = 7424000 + (i % 20) * 7.0, y = 5548000 + (i / 20) * 7.0;
     Entity e;
     switch (i % 6) {
@@ -112,15 +112,16 @@ class WalkOverSocket : public ::testing::Test {
 };
 
 TEST_F(WalkOverSocket, BatchesChangeNothingInTheDrawingOrTheReport) {
-  for (const bool abortAtSecondLook : {false, true}) {
-    SCOPED_TRACE(abortAtSecondLook);
+  // The flag is looked at before entities 99, 199, ...: pressed at look n, n * 100 - 1 are done.
+  for (const int abortAtLook : {0, 2, 11}) {
+    SCOPED_TRACE(abortAtLook);
     // A fresh count of looks at the flag for each run.
-    const auto aborted = [abortAtSecondLook]() -> cadtransform::AbortTest {
-      return [abortAtSecondLook, looks = std::make_shared<int>(0)] { return abortAtSecondLook && ++*looks == 2; };
+    const auto aborted = [abortAtLook]() -> cadtransform::AbortTest {
+      return [abortAtLook, looks = std::make_shared<int>(0)] { return ++*looks == abortAtLook; };
     };
     const Outcome reference = Transform(Route::InProcess, aborted());
-    EXPECT_EQ(reference.report.changed, abortAtSecondLook ? 199 : 261);
-    EXPECT_EQ(reference.report.aborted, abortAtSecondLook);
+    EXPECT_EQ(reference.report.changed, abortAtLook ? abortAtLook * 100 - 1 : 1151);
+    EXPECT_EQ(reference.report.aborted, abortAtLook != 0);
     EXPECT_EQ(reference.report.entitiesLeft + reference.report.pointsLeft + reference.report.lispEntities, 0);
     for (const Route route : {Route::SocketBatches, Route::SocketOneByOne}) {
       SCOPED_TRACE(static_cast<int>(route));

@@ -16,9 +16,7 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
     case DrawingRoute::Basic: report = TransformByBasic(context); break;
     case DrawingRoute::Vba: report = TransformByVba(context); break;
     case DrawingRoute::FreeCad: report = TransformByFreeCad(context); break;
-    // The MicroStation COM walk is not built: the drawing stays as it was
-    // and the report says so (started false).
-    case DrawingRoute::Com:
+    case DrawingRoute::Com: report = TransformByCom(context); break;
     case DrawingRoute::None: break;
   }
   report.route = route;

@@ -61,8 +61,11 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   const QCommandLineOption drawingOption(QStringLiteral("drawing"), QStringLiteral("DXF drawing to open."), QStringLiteral("FILE"));
   const QCommandLineOption scriptOption(QStringLiteral("script"), QStringLiteral("Answers to interactive input."), QStringLiteral("FILE"));
-  const QCommandLineOption behaveOption(QStringLiteral("behave"), QStringLiteral("busy=SECONDS, noanswer, crash-on-create, fail=MEMBER"), QStringLiteral("LIST"));
-  parser.addOptions({drawingOption, scriptOption, behaveOption});
+  const QCommandLineOption behaveOption(QStringLiteral("behave"), QStringLiteral("busy=SECONDS, noanswer, crash-on-create, fail=MEMBER, version=TEXT"), QStringLiteral("LIST"));
+  const QCommandLineOption originOption(QStringLiteral("global-origin"),
+                                        QStringLiteral("MicroStation: coordinates of the design plane's lower-left corner."),
+                                        QStringLiteral("X,Y"));
+  parser.addOptions({drawingOption, scriptOption, behaveOption, originOption});
   parser.process(app);
 
   bool numeric = false;
@@ -90,7 +93,16 @@ int main(int argc, char** argv) {
     if (!answers) return Fail(file.fileName() + QStringLiteral(": ") + QString::fromStdString(message));
     session.QueueAnswers(*answers);
   }
-  session.productVersion = platform->version;
+  session.productVersion = behaviour->version.isEmpty() ? platform->version : behaviour->version.toStdString();
+  if (parser.isSet(originOption)) {
+    const QStringList xy = parser.value(originOption).split(u',');
+    bool xOk = false, yOk = false;
+    if (xy.size() == 2) {
+      session.globalOriginX = xy[0].toDouble(&xOk);
+      session.globalOriginY = xy[1].toDouble(&yOk);
+    }
+    if (!xOk || !yOk) return Fail(QStringLiteral("--global-origin needs X,Y"));
+  }
   session.keyinList = platform->code == 1 || platform->code == 2;
 
   cadsim::CadSimWindow window(session, *platform);

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QLocalSocket>
 
+#include "cadlink/JsonText.h"
+
 namespace velmora::cadlink {
 
 namespace {
@@ -122,24 +124,37 @@ LinkResult LinkConnection::Execute(const QString& topic, const QString& text, bo
 
 BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
   static constexpr const char* kOps[] = {"get", "set", "call", "release"};
-  QJsonArray array;
-  for (const BatchCall& call : calls) {
-    QJsonObject json{{QStringLiteral("op"), QLatin1String(kOps[static_cast<int>(call.op)])}};
+  if (!IsOpen())
+    return BatchResults(calls.size(), LinkResult::Error(LinkError::Closed, QStringLiteral("not connected")));
+  // Written straight as text: a batch may hold thousands of calls.
+  const qint64 id = nextId_++;
+  QByteArray line = "{\"id\":" + QByteArray::number(id) + ",\"op\":\"batch\",\"calls\":[";
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const BatchCall& call = calls[i];
+    if (i > 0) line.append(',');
+    line.append("{\"op\":\"").append(kOps[static_cast<int>(call.op)]).append("\",\"obj\":");
     if (call.objectOf >= 0)
-      json.insert(QStringLiteral("obj"), QJsonObject{{QStringLiteral("result"), call.objectOf}});
+      line.append("{\"result\":").append(QByteArray::number(call.objectOf)).append('}');
     else
-      json.insert(QStringLiteral("obj"), call.object.ToObject().id);
-    if (call.after >= 0) json.insert(QStringLiteral("after"), call.after);
-    if (call.op != BatchCall::Op::Release) json.insert(QStringLiteral("name"), call.name);
-    if (call.op == BatchCall::Op::Call || !call.args.isEmpty())
-      json.insert(QStringLiteral("args"), ArgsJson(call.args));
-    if (call.op == BatchCall::Op::Set) json.insert(QStringLiteral("value"), call.value.ToJson());
-    array.append(json);
+      AppendJsonString(line, call.object.ToObject().id);
+    if (call.after >= 0) line.append(",\"after\":").append(QByteArray::number(call.after));
+    if (call.op != BatchCall::Op::Release) {
+      line.append(",\"name\":");
+      AppendJsonString(line, call.name);
+    }
+    if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) {
+      line.append(",\"args\":");
+      AppendJson(line, Variant(call.args));
+    }
+    if (call.op == BatchCall::Op::Set) {
+      line.append(",\"value\":");
+      AppendJson(line, call.value);
+    }
+    line.append('}');
   }
+  line.append("]}\n");
   QJsonValue json;
-  LinkResult exchanged = Exchange(QJsonObject{{QStringLiteral("op"), QStringLiteral("batch")},
-                                              {QStringLiteral("calls"), array}},
-                                  json);
+  LinkResult exchanged = Await(id, line, json);
   const QJsonArray replies = json.toArray();
   if (exchanged.ok() && replies.size() != static_cast<qsizetype>(calls.size()))
     exchanged = LinkResult::Error(LinkError::Protocol, QStringLiteral("a batch reply of another length"));
@@ -174,7 +189,11 @@ LinkResult LinkConnection::Exchange(QJsonObject request, QJsonValue& value) {
   if (!IsOpen()) return LinkResult::Error(LinkError::Closed, QStringLiteral("not connected"));
   const qint64 id = nextId_++;
   request.insert(QStringLiteral("id"), id);
-  socket_->write(EncodeLine(request));
+  return Await(id, EncodeLine(request), value);
+}
+
+LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, QJsonValue& value) {
+  socket_->write(line);
   socket_->flush();
 
   QDeadlineTimer deadline(timeouts_.replyMs);

@@ -70,6 +70,8 @@ class LinkConnection {
  private:
   // One request and its reply; on success `value` is the reply's raw value.
   LinkResult Exchange(QJsonObject request, QJsonValue& value);
+  // Sends a request line with that id and waits for its reply.
+  LinkResult Await(qint64 id, const QByteArray& line, QJsonValue& value);
   LinkResult Fail(LinkError code, const QString& message);
 
   LinkTimeouts timeouts_;

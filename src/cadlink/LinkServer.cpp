@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 
+#include "cadlink/JsonText.h"
 #include "cadlink/LineFraming.h"
 #include "cadlink/LinkConnection.h"
 #include "common/PeerCredentials.h"
@@ -25,18 +26,21 @@ LinkResult ProtocolError(const QString& message) {
   return LinkResult::Error(LinkError::Protocol, message);
 }
 
+// The code a failure travels with: the client's own failures (a served
+// object that is itself a client) mean the call failed here.
+LinkError WireCode(LinkError code) {
+  return code == LinkError::Unreachable || code == LinkError::Closed || code == LinkError::TimedOut
+             ? LinkError::Failed
+             : code;
+}
+
 // The wire form of a result whose value is already in client form.
 QJsonObject ResultJson(const LinkResult& result) {
   if (result.ok())
     return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("value"), result.value.ToJson()}};
-  // The client's own failures mean the call failed here.
-  const LinkError code = result.error == LinkError::Unreachable || result.error == LinkError::Closed ||
-                                 result.error == LinkError::TimedOut
-                             ? LinkError::Failed
-                             : result.error;
   return QJsonObject{{QStringLiteral("ok"), false},
                      {QStringLiteral("error"),
-                      QJsonObject{{QStringLiteral("code"), LinkErrorName(code)},
+                      QJsonObject{{QStringLiteral("code"), LinkErrorName(WireCode(result.error))},
                                   {QStringLiteral("message"), result.message}}}};
 }
 
@@ -289,22 +293,36 @@ void LinkServer::ServeBatch(Peer& peer, const QJsonValue& id, const QJsonObject&
     return;
   }
   std::vector<LinkResult> results;
-  QJsonArray replies;
+  // The reply is written straight as text: a batch may hold thousands of calls.
+  QByteArray line = "{\"id\":" + QByteArray::number(id.toInteger()) + ",\"ok\":true,\"value\":[";
   for (const QJsonValue& call : calls.toArray()) {
-    const QString op = call.toObject().value(QStringLiteral("op")).toString();
+    const QJsonObject request = call.toObject();
+    const QString op = request.value(QStringLiteral("op")).toString();
     LinkResult result;
     if (!call.isObject())
       result = ProtocolError(QStringLiteral("a call that is not an object"));
     else if (op != u"get" && op != u"set" && op != u"call" && op != u"release")
       result = ProtocolError("an op that cannot be batched: " + op);
     else
-      result = ServeCall(peer, call.toObject(), &results);
+      result = ServeCall(peer, request, &results);
     ++served_;
-    if (result.ok()) result.value = peer.Export(result.value);
-    replies.append(ResultJson(result));
+    if (!results.empty()) line.append(',');
+    if (result.ok()) {
+      result.value = peer.Export(result.value);
+      line.append("{\"ok\":true,\"value\":");
+      AppendJson(line, result.value);
+    } else {
+      line.append("{\"ok\":false,\"error\":{\"code\":");
+      AppendJsonString(line, LinkErrorName(WireCode(result.error)));
+      line.append(",\"message\":");
+      AppendJsonString(line, result.message);
+      line.append('}');
+    }
+    line.append('}');
     results.push_back(std::move(result));
   }
-  Send(peer, id, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("value"), replies}});
+  line.append("]}\n");
+  if (peer.socket && peer.socket->isOpen()) peer.socket->write(line);
 }
 
 LinkResult LinkServer::ServeCall(Peer& peer, const QJsonObject& request,

@@ -56,6 +56,9 @@ class AutomationBatchTest : public ::testing::Test {
   std::shared_ptr<FakeProgram> program_ = std::make_shared<FakeProgram>();
 };
 
+const VariantList kValues{"Zażółć \"x\"\n\t\\ \x01", 7500100.123456789, -0.1, 1e300, 5e-324, qint64{1} << 60,
+                          true, Variant(), PointVariant(5600150.3, 7500125.5, 0)};
+
 struct Expected {
   LinkError error;
   Variant value;  // an ObjectRef: any object
@@ -80,6 +83,8 @@ TEST_F(AutomationBatchTest, EachCallHasItsOwnResultOnEveryRoute) {
         {BatchCall::Call(app, "Throw"), {LinkError::Failed, {}}},
         {BatchCall::CallOn(4, "SendCommand", {"(a)"}), {LinkError::None, {}}},
         {BatchCall::CallOn(4, "SendCommand", {}), {LinkError::BadArgs, {}}},
+        // Values keep every character and digit both ways.
+        {BatchCall::Call(app, "Echo", kValues), {LinkError::None, kValues}},
     };
   };
   enum class Route { Batches, PeerWithoutBatches, ClientWithoutBatches, InProcess };

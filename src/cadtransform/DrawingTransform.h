@@ -36,7 +36,7 @@ struct DrawingTransformContext {
   // The main window's identity, handed to the VBA macro for its point requests.
   qint64 windowHandle = 0;
   // The point service's counts so far (empty: not known).
-  std::function<ServedPointCounts()> servedPoints{};
+  std::function<ServedPointCounts()> servedPoints = {};
 };
 
 struct DrawingTransformReport {

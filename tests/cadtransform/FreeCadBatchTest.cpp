@@ -171,16 +171,17 @@ TEST_F(FreeCadBatchRunTest, AFreeCadThatCannotServeTheListIsNamedAndNothingIsTou
   struct Case {
     const char* faults;
     QString program;
+    int startMs;
     const char* said;
   };
   const Case cases[] = {
-      {"addon=2", kFake, "wersję 2"},  // another version of the add-on
-      {"silent", kFake, "freecadcmd"},
-      {"", folder_ + "/no-such-freecadcmd", "FreeCAD"},
+      {"addon=2", kFake, 20000, "wersję 2"},  // another version of the add-on
+      {"silent", kFake, 3000, "did not answer within 3 s"},
+      {"", folder_ + "/no-such-freecadcmd", 20000, "FreeCAD"},
   };
-  batch_.startMs = 3000;
   for (const Case& c : cases) {
     batch_.program = c.program;
+    batch_.startMs = c.startMs;
     const DrawingListOutcome outcome = Run(c.faults, true);
     EXPECT_TRUE(outcome.linkLost) << c.faults;
     EXPECT_EQ(outcome.done, 0) << c.faults;

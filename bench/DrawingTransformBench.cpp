@@ -6,7 +6,7 @@
 // ("calls_s": the link and the simulator), the time inside the simulator's
 // objects ("cad_s", measured on the serving side), the link's share
 // ("link_s" = calls_s - cad_s; the rest of the run is the walk's own
-// arithmetic and PROJ) and the exchanges made ("exchanges": calls and batches).
+// arithmetic and PROJ).
 // On a loaded machine waiting dominates those clocks, so the same split is
 // given in processor time of both threads: "cpu_s" the whole process,
 // "cad_cpu_s" inside the simulator's objects, "walk_cpu_s" the walk's thread
@@ -301,7 +301,7 @@ void Run(benchmark::State& state, Route route) {
   const int count = static_cast<int>(state.range(0));
   double callSeconds = 0, cadSeconds = 0, total = 0;
   double cpu = 0, cadCpu = 0, walkCpu = 0;
-  long entities = 0, exchanges = 0;
+  long entities = 0;
   for (auto _ : state) {
     state.PauseTiming();
     session.Document() = Survey(count);
@@ -321,7 +321,6 @@ void Run(benchmark::State& state, Route route) {
     cadCpu += static_cast<double>(cadCpuNanoseconds.load()) * 1e-9;
     callSeconds += timed.seconds;
     cadSeconds += static_cast<double>(cadNanoseconds.load()) * 1e-9;
-    exchanges += timed.calls;
     entities += report.changed;
     if (report.changed != count) {
       state.SkipWithError(("transformed " + std::to_string(report.changed) + " on platform " + std::to_string(link.platform)).c_str());
@@ -335,7 +334,6 @@ void Run(benchmark::State& state, Route route) {
   state.counters["calls_s"] = callSeconds / runs;
   state.counters["cad_s"] = cadSeconds / runs;
   state.counters["link_s"] = (callSeconds - cadSeconds) / runs;
-  state.counters["exchanges"] = static_cast<double>(exchanges) / runs;
   state.counters["cpu_s"] = cpu / runs;
   state.counters["cad_cpu_s"] = cadCpu / runs;
   state.counters["walk_cpu_s"] = walkCpu / runs;

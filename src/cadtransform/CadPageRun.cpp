@@ -6,6 +6,7 @@
 
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
+#include "cadlink/LispOnlyLink.h"
 #include "common/FileHelpers.h"
 #include "common/UserDialogs.h"
 #include "files/FileBatch.h"
@@ -53,6 +54,13 @@ CadPageOutcome RunCadPage(cadlink::CadLink& link, cadlink::Automation& automatio
     return outcome;
   }
   if (request.fileList) {
+    // Opening, saving and closing each file needs the program's objects.
+    const QString refusal = cadlink::RefuseForLispOnly(link, cadlink::LinkRoute::ObjectModel);
+    if (!refusal.isEmpty()) {
+      dialogs.ShowWarning(refusal.toStdString());
+      topmost(true);
+      return outcome;
+    }
     if (rows.empty()) {
       dialogs.ShowInformation(kEmptyListMessage);
       topmost(true);
@@ -90,7 +98,8 @@ CadPageOutcome RunCadPage(cadlink::CadLink& link, cadlink::Automation& automatio
   }
   outcome.aborted = outcome.report.aborted || aborted();
   topmost(false);
-  if (outcome.linkLost) dialogs.ShowWarning(kRunLinkLostMessage);
+  if (!outcome.report.refusal.isEmpty()) dialogs.ShowWarning(outcome.report.refusal.toStdString());
+  else if (outcome.linkLost) dialogs.ShowWarning(kRunLinkLostMessage);
   else if (outcome.aborted && !request.fileList && !outcome.report.Untouched())
     dialogs.ShowWarning(std::string(kRunAbortedMessage) + kLineBreak + kDrawingPartlyDoneMessage);
   else if (outcome.aborted) dialogs.ShowWarning(kRunAbortedMessage);

@@ -2,20 +2,21 @@
 
 #include "cadlink/CadLink.h"
 #include "cadtransform/FreeCadWalk.h"
+#include "cadtransform/LispWalk.h"
 
 namespace velmora::cadtransform {
 
 DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
   cadlink::CadLink& link = context.link;
   link.EnsureCadLink();
-  const DrawingRoute route = ChooseDrawingRoute(link.platform, link.versionCode, link.cadName,
-                                                link.cadVersionNumber, link.settings);
+  const DrawingRoute route = ChooseDrawingRoute(link);
   DrawingTransformReport report;
   switch (route) {
     case DrawingRoute::ActiveX: report = TransformByActiveX(context); break;
     case DrawingRoute::Basic: report = TransformByBasic(context); break;
     case DrawingRoute::Vba: report = TransformByVba(context); break;
     case DrawingRoute::FreeCad: report = TransformByFreeCad(context); break;
+    case DrawingRoute::LispWalk: report = TransformByLispWalk(context); break;
     // The MicroStation COM walk is not built: the drawing stays as it was
     // and the report says so (started false).
     case DrawingRoute::Com:

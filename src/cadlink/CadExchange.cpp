@@ -13,6 +13,7 @@
 #include "cadlink/CommandTexts.h"
 #include "cadlink/IntelliCadProducts.h"
 #include "cadlink/LinkTexts.h"
+#include "cadlink/LispOnlyLink.h"
 #include "cadlink/MacroTexts.h"
 #include "cadlink/Platforms.h"
 #include "cadlink/SupportFiles.h"
@@ -434,6 +435,7 @@ QString CadExchange::MicroStationVersionText() {
 // ---- VBA --------------------------------------------------------------------
 
 int CadExchange::RunVbaMacro(const QString& macroName) {
+  if (!RefuseForLispOnly(link_, LinkRoute::VbaMacro).isEmpty()) return kNotPossible;
   if (!link_.settings.useVbaMacro) return kFailed;
   link_.EnsureCadLink();
   const int code = link_.platform;

@@ -17,6 +17,8 @@
 #include "cadlink/FreeCadRoutes.h"
 #include "cadlink/IntelliCadProducts.h"
 #include "cadlink/LinkTexts.h"
+#include "cadlink/LispOnlyLink.h"
+#include "cadlink/LispOnlyProgram.h"
 #include "cadlink/Platforms.h"
 #include "cadlink/ServerRegistration.h"
 #include "cadlink/SupportFiles.h"
@@ -121,6 +123,7 @@ bool CadLink::InitCadLink() {
   LoadSettings();
   picking_->ForgetLispRoutines();
   exchange_->vbaProjectPath.clear();
+  if (platform == kNoPlatform) lispOnly = false;
   if (platform == kNoPlatform) {
     if (settings.autoDetectPlatform) {
       Log("Rozpoczynam wykrywanie CADa");
@@ -143,7 +146,7 @@ bool CadLink::InitCadLink() {
       if (platform == kNoPlatform) return false;
     }
   }
-  cadName = PlatformShortName(platform);
+  cadName = lispOnly ? lispOnlyProduct : PlatformShortName(platform);
   notRespondingText = NotRespondingText(cadName);
   Log("Początkowe podłączanie do " + cadName + " " + QString::number(platform));
   if (settings.useAutoSettings) Log("Włączony tryb Auto");
@@ -151,6 +154,10 @@ bool CadLink::InitCadLink() {
   switch (platform) {
     case kAutoCad:
       cancelPrefix = QStringLiteral("(command)\r");
+      if (lispOnly) {
+        ConnectLispOnlyProgram(*this);
+        break;
+      }
       if (connectionOpen) {  // opened through the link server
         AttachAutomationObjects();
         linkAlive = true;
@@ -492,6 +499,12 @@ bool CadLink::OpenDde() {
     dde_ = services_.makeDdeClient ? services_.makeDdeClient() : nullptr;
     if (!dde_) return false;
   }
+  if (lispOnly) {
+    if (!services_.desktop) return false;
+    dde_ = std::make_unique<TypedCommandLine>(*services_.desktop, LispOnlyTitles(),
+                                              services_.applicationTitle);
+    return dde_->Connect(lispOnlyProduct, {});
+  }
   if (platform == kMicroStation7 || platform == kMicroStation8)
     return dde_->Connect(QStringLiteral("Ustn"), QStringLiteral("keyin"));
   if (platform != kAutoCadR14 && platform != kAutoCad) return false;
@@ -734,7 +747,10 @@ bool CadLink::DetectCadPlatform() {
     else platform = kNoPlatform;
   }
   if (platform == kNoPlatform) RegisterThroughServer();
-  if (platform == kAutoCad && !settings.useAxAuto && settings.useAutoSettings)
+  // No socket answered and no link server took a program: an AutoLISP
+  // program of Linux by its window.
+  if (completed && platform == kNoPlatform) FindLispOnlyProgram(*this);
+  if (platform == kAutoCad && !lispOnly && !settings.useAxAuto && settings.useAutoSettings)
     RegisterAutoCadOnDde();
   interactive = wasInteractive;
   return platform != kNoPlatform;
@@ -885,6 +901,10 @@ bool CadLink::ActivateCadWindow() {
       break;
     }
     case kAutoCad: {
+      if (lispOnly) {
+        window = FindTitle(lispOnlyProduct, true);
+        break;
+      }
       const bool opened = OpenCadConnection();
       if (connectionOpen && (settings.useAxAuto || connectedThroughServer)) {
         for (const char* handle : {"Hwnd", "Hwnd32"}) {

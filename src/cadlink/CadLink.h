@@ -80,6 +80,10 @@ class CadLink {
   // DesignCAD: calls that pass points take x, y pairs only.
   bool dcadPlanarCalls = false;
   double cadVersionNumber = -100;  // the version read last by GetCadVersion
+  // An AutoLISP program of Linux without sockets (cadlink/LispOnlyProgram.h):
+  // platform 12 reached by text typed into the window titled lispOnlyProduct...
+  bool lispOnly = false;
+  QString lispOnlyProduct;
   // MicroStation without the V8 object model: runs the version query macro and
   // gives its first line (the exchange with the CAD program sets it).
   std::function<QString()> microStationVersionQuery;

@@ -26,6 +26,10 @@ void CadPicking::ForgetLispRoutines() {
   pointRoutineLoaded_ = rectangleRoutineLoaded_ = elementRoutineLoaded_ = false;
 }
 
+void CadPicking::MarkLispRoutinesLoaded() {
+  pointRoutineLoaded_ = rectangleRoutineLoaded_ = elementRoutineLoaded_ = true;
+}
+
 Automation& CadPicking::Ole() { return *link_.Services().automation; }
 
 bool CadPicking::OverOle() const {

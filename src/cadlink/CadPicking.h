@@ -76,6 +76,8 @@ class CadPicking {
 
   // The drawing may have changed: the LISP routines are sent again.
   void ForgetLispRoutines();
+  // The routines are defined already (by the project's start-up LISP file).
+  void MarkLispRoutinesLoaded();
 
  private:
   Automation& Ole();

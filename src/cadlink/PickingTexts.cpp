@@ -97,15 +97,19 @@ QString LispPickText(LispPickRoutine routine, const QString& prompt, const QStri
   path.replace(u'\\', u'/');
   QStringList lines{QStringLiteral("(setq zm_msg ") + LispString(u'\n' + prompt) + u')',
                     QStringLiteral("(setq zmfp ") + LispString(path) + u')'};
-  if (!routineLoaded) {
-    Append(lines, kErrorHandler);
-    switch (routine) {
-      case LispPickRoutine::Point: Append(lines, kPointRoutine); break;
-      case LispPickRoutine::Rectangle: Append(lines, kRectangleRoutine); break;
-      case LispPickRoutine::Element: Append(lines, kElementRoutine); break;
-    }
-  }
+  if (!routineLoaded) lines << LispPickDefinition(routine);
   return lines.join(kCr);
+}
+
+QStringList LispPickDefinition(LispPickRoutine routine) {
+  QStringList lines;
+  Append(lines, kErrorHandler);
+  switch (routine) {
+    case LispPickRoutine::Point: Append(lines, kPointRoutine); break;
+    case LispPickRoutine::Rectangle: Append(lines, kRectangleRoutine); break;
+    case LispPickRoutine::Element: Append(lines, kElementRoutine); break;
+  }
+  return lines;
 }
 
 QString LispPickCommand(LispPickRoutine routine, const QString& cancelPrefix, bool nanoCad) {

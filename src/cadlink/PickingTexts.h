@@ -22,6 +22,9 @@ QString LispRoutineName(LispPickRoutine routine);
 QString LispPickText(LispPickRoutine routine, const QString& prompt, const QString& answerPath,
                      bool routineLoaded);
 
+// The lines that define a routine: the error handler, then the routine.
+QStringList LispPickDefinition(LispPickRoutine routine);
+
 // The command typed to start a routine: for nanoCAD LSP{CR}E{CR}C:<name>{CR},
 // otherwise the cancel prefix and <name>{CR}; the element routine is typed as
 // <name>{CR} alone.

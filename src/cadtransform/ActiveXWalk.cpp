@@ -8,6 +8,7 @@
 #include "cadlink/Automation.h"
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
+#include "cadlink/LispOnlyLink.h"
 #include "cadtransform/DrawingTransform.h"
 #include "cadtransform/LispMotion.h"
 #include "cadtransform/WalkBatches.h"
@@ -313,6 +314,8 @@ DrawingTransformReport TransformByActiveX(DrawingTransformContext& context) {
   DrawingTransformReport report;
   cadlink::CadLink& link = context.link;
   link.EnsureCadLink();
+  report.refusal = cadlink::RefuseForLispOnly(link, cadlink::LinkRoute::ActiveXWalk);
+  if (!report.refusal.isEmpty()) return report;
   const bool opened = link.OpenCadConnection();
   if (!link.connectionOpen || !link.settings.useAxAuto || link.space.IsEmpty()) {
     if (opened) link.CloseCadConnection();

@@ -8,6 +8,7 @@
 #include "cadlink/CadLink.h"
 #include "cadlink/Platforms.h"
 #include "cadtransform/FreeCadBatch.h"
+#include "cadlink/LispOnlyLink.h"
 #include "common/FileHelpers.h"
 #include "common/UserDialogs.h"
 #include "files/FileBatch.h"
@@ -55,6 +56,13 @@ CadPageOutcome RunCadPage(cadlink::CadLink& link, cadlink::Automation& automatio
     return outcome;
   }
   if (request.fileList) {
+    // Opening, saving and closing each file needs the program's objects.
+    const QString refusal = cadlink::RefuseForLispOnly(link, cadlink::LinkRoute::ObjectModel);
+    if (!refusal.isEmpty()) {
+      dialogs.ShowWarning(refusal.toStdString());
+      topmost(true);
+      return outcome;
+    }
     if (rows.empty()) {
       dialogs.ShowInformation(kEmptyListMessage);
       topmost(true);
@@ -101,7 +109,8 @@ CadPageOutcome RunCadPage(cadlink::CadLink& link, cadlink::Automation& automatio
   }
   outcome.aborted = outcome.report.aborted || aborted();
   topmost(false);
-  if (outcome.linkLost && !listMessage.isEmpty()) dialogs.ShowWarning(listMessage.toStdString());
+  if (!outcome.report.refusal.isEmpty()) dialogs.ShowWarning(outcome.report.refusal.toStdString());
+  else if (outcome.linkLost && !listMessage.isEmpty()) dialogs.ShowWarning(listMessage.toStdString());
   else if (outcome.linkLost) dialogs.ShowWarning(kRunLinkLostMessage);
   else if (outcome.aborted && !request.fileList && !outcome.report.Untouched())
     dialogs.ShowWarning(std::string(kRunAbortedMessage) + kLineBreak + kDrawingPartlyDoneMessage);

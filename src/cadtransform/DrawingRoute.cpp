@@ -1,5 +1,8 @@
 #include "cadtransform/DrawingRoute.h"
 
+#include "cadlink/CadLink.h"
+#include "cadlink/LispOnlyProgram.h"
+
 namespace velmora::cadtransform {
 
 DrawingRoute ChooseDrawingRoute(int platform, int versionCode, const QString& cadName,
@@ -17,6 +20,13 @@ DrawingRoute ChooseDrawingRoute(int platform, int versionCode, const QString& ca
   if (platform == 2 && cadVersion >= kFirstMicroStationCom) return DrawingRoute::Com;
   if (platform == 1 || platform == 2) return DrawingRoute::Basic;
   return DrawingRoute::None;
+}
+
+DrawingRoute ChooseDrawingRoute(const cadlink::CadLink& link) {
+  if (link.lispOnly)
+    return cadlink::WorksByTypedText(cadlink::LinkRoute::LispWalk) ? DrawingRoute::LispWalk : DrawingRoute::None;
+  return ChooseDrawingRoute(link.platform, link.versionCode, link.cadName, link.cadVersionNumber,
+                            link.settings);
 }
 
 }  // namespace velmora::cadtransform

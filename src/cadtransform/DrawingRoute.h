@@ -4,6 +4,10 @@
 
 #include "cadlink/LinkSettings.h"
 
+namespace velmora::cadlink {
+class CadLink;
+}
+
 namespace velmora::cadtransform {
 
 enum class DrawingRoute {
@@ -13,6 +17,7 @@ enum class DrawingRoute {
   Vba,      // the CAD-link VBA macro "ThisDrawing.Transform" calls back per point
   ActiveX,  // the program walks model space; LISP moves what ActiveX cannot
   FreeCad,  // the add-on Velmora Link lists the elements and writes them back
+  LispWalk, // typed LISP only: ZM_DUMP read, transformed here, written back by LISP
 };
 
 // The version code of the AutoCAD release whose VBA route is never taken.
@@ -21,5 +26,8 @@ inline constexpr double kFirstMicroStationCom = 10;
 
 DrawingRoute ChooseDrawingRoute(int platform, int versionCode, const QString& cadName,
                                 double cadVersion, const cadlink::LinkSettings& settings);
+// The route of the link's program: the LISP walk for an AutoLISP program
+// reached by typed text only (cadlink/LispOnlyProgram.h), else as above.
+DrawingRoute ChooseDrawingRoute(const cadlink::CadLink& link);
 
 }  // namespace velmora::cadtransform

@@ -2,14 +2,14 @@
 
 #include "cadlink/CadLink.h"
 #include "cadtransform/FreeCadWalk.h"
+#include "cadtransform/LispWalk.h"
 
 namespace velmora::cadtransform {
 
 DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
   cadlink::CadLink& link = context.link;
   link.EnsureCadLink();
-  const DrawingRoute route = ChooseDrawingRoute(link.platform, link.versionCode, link.cadName,
-                                                link.cadVersionNumber, link.settings);
+  const DrawingRoute route = ChooseDrawingRoute(link);
   DrawingTransformReport report;
   switch (route) {
     case DrawingRoute::ActiveX: report = TransformByActiveX(context); break;
@@ -17,6 +17,7 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
     case DrawingRoute::Vba: report = TransformByVba(context); break;
     case DrawingRoute::FreeCad: report = TransformByFreeCad(context); break;
     case DrawingRoute::Com: report = TransformByCom(context); break;
+    case DrawingRoute::LispWalk: report = TransformByLispWalk(context); break;
     case DrawingRoute::None: break;
   }
   report.route = route;

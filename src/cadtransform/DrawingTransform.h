@@ -50,6 +50,7 @@ struct DrawingTransformReport {
   int lispEntities = 0;       // handed to the LISP tail
   bool aborted = false;       // the abort test stopped the walk
   bool lost = false;          // the CAD program stopped answering
+  QString refusal;            // the route cannot work with this program: the link's message
   // The drawing was left as it was: nothing changed (aborted before the first
   // entity, or nothing reached).
   bool Untouched() const { return changed == 0 && lispEntities == 0; }

@@ -8,6 +8,7 @@
 #include "cadlink/Automation.h"
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
+#include "cadlink/LispOnlyLink.h"
 #include "cadtransform/DrawingTransform.h"
 #include "common/ExchangeFolder.h"
 #include "common/FileHelpers.h"
@@ -53,6 +54,8 @@ std::string VbaTransformRequest(const DrawingTransformContext& context) {
 DrawingTransformReport TransformByVba(DrawingTransformContext& context) {
   DrawingTransformReport report;
   cadlink::CadLink& link = context.link;
+  report.refusal = cadlink::RefuseForLispOnly(link, cadlink::LinkRoute::VbaMacro);
+  if (!report.refusal.isEmpty()) return report;
   const bool opened = link.OpenCadConnection();
   link.AttachAutomationObjects();
   const std::string request = ExchangeFilePath(kRequestFile);

@@ -428,7 +428,8 @@ TEST_F(CadLinkTest, AfterAFruitlessDetectionTheCadWindowRegistersWithTheLinkServ
        "(vlax-get-Acad-Object) 0 12)", 12},
       {"IntelliCAD", {8, "Zwykły CAD", "IntelliCADApplicationWindow", true}, true,
        "(vlax-get-Acad-Object) 0 21)", 21},
-      {"no link server", {8, "Bricscad V23", "Bricscad", true}, false, "", 0},
+      // (a Bricscad window without one is an AutoLISP program of Linux: LispOnlyProgramTest)
+      {"no link server", {8, "AutoCAD 2024 - [plan.dwg]", "Acad", true}, false, "", 0},
       {"progeCAD without its loader", {8, "progeCAD 2011 Professional", "Icad", true}, true, "", 0},
       {"no CAD window", {8, "Velmora v1.3.8", "Velmora", true}, true, "", 0},
   };

@@ -543,6 +543,7 @@ bool CadSession::CloseDocument(int id) {
 }
 
 bool CadSession::RunLinkMacro(const std::string& name) {
+  if (!linkMacros) return false;
   std::string macro = name;
   const std::size_t bang = macro.rfind('!');
   if (bang != std::string::npos) macro = macro.substr(bang + 1);

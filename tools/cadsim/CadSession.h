@@ -71,6 +71,8 @@ class CadSession : public LispHost {
   // MicroStation: ";" separates key-ins on a line and "@file" reads the
   // key-ins that follow from a file.
   bool keyinList = false;
+  // False for a program that runs LISP only: no link-side VBA macros.
+  bool linkMacros = true;
 
   // Keys typed into the command line. Enter (CR or LF) runs the line: LISP when it
   // starts with "(" (a LISP line with open parentheses continues on the next

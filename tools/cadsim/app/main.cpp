@@ -1,7 +1,10 @@
 // velmora-cadsim --platform CODE [--drawing FILE.dxf] [--script FILE] [--behave LIST]
+// velmora-cadsim --lisp-only [--title TEXT] [--drawing FILE.dxf] [--script FILE] [/B FILE]
 // A CAD program for the link's tests and demonstrations: the window of the
 // product with that platform code, its drawing, its command line, and its
-// automation objects and DDE service on the CAD link's sockets.
+// automation objects and DDE service on the CAD link's sockets. With
+// --lisp-only it plays an AutoLISP program of Linux: the window and its
+// command line only (no sockets, no VBA); /B types a start-up file's lines.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -25,6 +28,17 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kNameTaken = 3;
 constexpr int kCrashDelayMs = 300;
+constexpr int kLispOnlyPlatform = 12;
+constexpr char kLispOnlyTitle[] = "BricsCAD V23";
+constexpr char kLispOnlyClass[] = "BricsCAD";
+
+// The file after the switch "/B" (any case), as the AutoLISP programs take
+// their start-up script; empty when there is none.
+QString StartupFile(const QStringList& positional) {
+  for (qsizetype i = 0; i + 1 < positional.size(); ++i)
+    if (positional[i].compare(QStringLiteral("/B"), Qt::CaseInsensitive) == 0) return positional[i + 1];
+  return {};
+}
 
 int Fail(const QString& message, int code = kUsageError) {
   std::fprintf(stderr, "velmora-cadsim: %s\n", qPrintable(message));
@@ -65,13 +79,33 @@ int main(int argc, char** argv) {
   const QCommandLineOption originOption(QStringLiteral("global-origin"),
                                         QStringLiteral("MicroStation: coordinates of the design plane's lower-left corner."),
                                         QStringLiteral("X,Y"));
-  parser.addOptions({drawingOption, scriptOption, behaveOption, originOption});
+  const QCommandLineOption lispOnlyOption(QStringLiteral("lisp-only"), QStringLiteral("An AutoLISP program of Linux: no sockets, no VBA."));
+  const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("Window title with --lisp-only."), QStringLiteral("TEXT"), QString::fromLatin1(kLispOnlyTitle));
+  parser.addOptions({drawingOption, scriptOption, behaveOption, originOption, lispOnlyOption, titleOption});
+  parser.addPositionalArgument(QStringLiteral("/B FILE"), QStringLiteral("Start-up file whose lines are typed into the command line."));
   parser.process(app);
+  const bool lispOnly = parser.isSet(lispOnlyOption);
 
   bool numeric = false;
-  const int code = platformCode.toInt(&numeric);
-  const cadsim::SimPlatform* platform = numeric ? cadsim::FindPlatform(code) : nullptr;
-  if (!platform) return Fail(QStringLiteral("--platform needs one of the codes 1, 2, 11, 12, 21, 31, 41, 60"));
+  const int code = platformCode.isEmpty() && lispOnly ? kLispOnlyPlatform : platformCode.toInt(&numeric);
+  if (platformCode.isEmpty() && lispOnly) numeric = true;
+  const cadsim::SimPlatform* known = numeric ? cadsim::FindPlatform(code) : nullptr;
+  if (!known) return Fail(QStringLiteral("--platform needs one of the codes 1, 2, 11, 12, 21, 31, 41, 60"));
+  cadsim::SimPlatform played = *known;
+  if (lispOnly) {
+    played.titlePrefix = parser.value(titleOption).toStdString();
+    played.windowClass = kLispOnlyClass;
+    played.progIds.clear();
+    played.ddeService.clear();
+  }
+  const cadsim::SimPlatform* platform = &played;
+  const QString startupFile = StartupFile(parser.positionalArguments());
+  QStringList startupLines;
+  if (!startupFile.isEmpty()) {
+    QFile file(startupFile);
+    if (!file.open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read ") + startupFile);
+    startupLines = QString::fromUtf8(file.readAll()).split(u'\n');
+  }
   QString error;
   const auto behaviour = cadsim::ParseBehaviour(parser.values(behaveOption).join(u','), &error);
   if (!behaviour) return Fail(error);
@@ -104,6 +138,7 @@ int main(int argc, char** argv) {
     if (!xOk || !yOk) return Fail(QStringLiteral("--global-origin needs X,Y"));
   }
   session.keyinList = platform->code == 1 || platform->code == 2;
+  session.linkMacros = !lispOnly;
 
   cadsim::CadSimWindow window(session, *platform);
   session.changed = [&window] { window.Refresh(); };
@@ -131,7 +166,9 @@ int main(int argc, char** argv) {
 
   std::vector<std::unique_ptr<velmora::cadlink::LinkServer>> servers;
   std::vector<std::unique_ptr<QLocalServer>> silentServers;
-  if (behaviour->crashOnCreate) {
+  if (lispOnly) {
+    // Reached through its window only.
+  } else if (behaviour->crashOnCreate) {
     // Dies while the link waits for its socket, as a creation that crashed.
     QTimer::singleShot(kCrashDelayMs, [] { std::abort(); });
   } else if (behaviour->noAnswer) {
@@ -164,6 +201,16 @@ int main(int argc, char** argv) {
   }
 
   window.show();
+  // The start-up file runs once the window is up, as typed lines (";" lines are comments).
+  if (!startupLines.isEmpty()) {
+    QTimer::singleShot(0, &window, [&session, &window, startupLines] {
+      for (const QString& line : startupLines) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && !text.startsWith(u';')) session.Type(text.toStdString() + "\r");
+      }
+      window.Refresh();
+    });
+  }
   const int result = app.exec();
   for (auto& server : servers) server->Stop();
   for (auto& server : silentServers) server->close();

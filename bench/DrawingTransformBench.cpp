@@ -1,14 +1,25 @@
 // TransformOpenDrawing on the ActiveX walk over a drawing of N entities in the
 // simulator (lines, 4-vertex polylines, arcs, texts and blocks), 2000/7 -> 1992
-// through PROJ. Reports entities per second and the time spent inside the
-// simulator's automation objects ("cad_s") against the whole run; the rest is
-// the link (socket round trips) and the walk's own arithmetic.
+// through PROJ: in process, over the socket with batches, and over the socket
+// one call at a time (a server without batches). Reports entities per second,
+// the whole run, the time the walk waits for automation calls
+// ("calls_s": the link and the simulator), the time inside the simulator's
+// objects ("cad_s", measured on the serving side), the link's share
+// ("link_s" = calls_s - cad_s; the rest of the run is the walk's own
+// arithmetic and PROJ) and the exchanges made ("exchanges": calls and batches).
+// On a loaded machine waiting dominates those clocks, so the same split is
+// given in processor time of both threads: "cpu_s" the whole process,
+// "cad_cpu_s" inside the simulator's objects, "walk_cpu_s" the walk's thread
+// outside automation calls (its arithmetic and PROJ), "link_cpu_s" the rest
+// (encoding, decoding and serving the calls on both sides).
 //   build-rel/bin/DrawingTransformBench --benchmark_filter=/100000
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 
 #include "AutomationModel.h"
 #include "CadSession.h"
@@ -26,6 +37,14 @@ namespace {
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;
+
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double ThreadCpu() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+double ProcessCpu() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 class Proj2000To1992 : public PointTransform {
  public:
@@ -65,7 +84,13 @@ class TimedAutomation : public cadlink::Automation {
     return Timed([&] { return inner_.Call(o, n, a); });
   }
   void Release(const cadlink::Variant& o) override { inner_.Release(o); }
+  cadlink::BatchResults Batch(const std::vector<cadlink::BatchCall>& calls) override {
+    cadlink::BatchResults results;
+    Timed([&] { return results = inner_.Batch(calls), cadlink::Variant(); });
+    return results;
+  }
   double seconds = 0;
+  double cpuSeconds = 0;  // of the calling thread
   long calls = 0;
 
  private:
@@ -75,14 +100,76 @@ class TimedAutomation : public cadlink::Automation {
     struct Add {
       TimedAutomation& t;
       Clock::time_point start;
+      double cpu = ThreadCpu();
       ~Add() {
         t.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        t.cpuSeconds += ThreadCpu() - cpu;
         ++t.calls;
       }
     } add{*this, start};
     return f();
   }
   cadlink::Automation& inner_;
+};
+
+// The simulator's objects timed where they run (the server's thread over the
+// socket): every object they hand out is wrapped too.
+std::atomic<long long> cadNanoseconds{0};
+std::atomic<long long> cadCpuNanoseconds{0};
+
+class TimedObject : public cadlink::ServedObject {
+ public:
+  explicit TimedObject(std::shared_ptr<cadlink::ServedObject> inner) : inner_(std::move(inner)) {}
+  cadlink::LinkResult Get(const QString& n, const cadlink::VariantList& a) override {
+    return Timed([&] { return inner_->Get(n, a); });
+  }
+  cadlink::LinkResult Set(const QString& n, const cadlink::Variant& v, const cadlink::VariantList& a) override {
+    return Timed([&] { return inner_->Set(n, v, Unwrapped(a)); });
+  }
+  cadlink::LinkResult Call(const QString& n, const cadlink::VariantList& a) override {
+    return Timed([&] { return inner_->Call(n, Unwrapped(a)); });
+  }
+
+ private:
+  template <class F>
+  cadlink::LinkResult Timed(F f) {
+    const auto start = Clock::now();
+    const double cpu = ThreadCpu();
+    cadlink::LinkResult result = f();
+    cadNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    cadCpuNanoseconds += static_cast<long long>((ThreadCpu() - cpu) * 1e9);
+    if (result.ok()) result.value = Wrapped(result.value);
+    return result;
+  }
+  static cadlink::Variant Wrapped(const cadlink::Variant& v) {
+    if (v.kind() == cadlink::Variant::Kind::Array) {
+      cadlink::VariantList items;
+      for (const cadlink::Variant& item : v.ToList()) items << Wrapped(item);
+      return items;
+    }
+    if (!v.IsObject() || !v.ToObject().object) return v;
+    return cadlink::Reference(std::make_shared<TimedObject>(v.ToObject().object));
+  }
+  static cadlink::VariantList Unwrapped(const cadlink::VariantList& args) {
+    cadlink::VariantList items;
+    for (const cadlink::Variant& item : args) {
+      const auto* timed = item.IsObject() ? dynamic_cast<TimedObject*>(item.ToObject().object.get()) : nullptr;
+      items << (timed ? cadlink::Reference(timed->inner_) : item);
+    }
+    return items;
+  }
+  std::shared_ptr<cadlink::ServedObject> inner_;
+};
+
+class TimedProgram : public cadlink::ServedProgram {
+ public:
+  explicit TimedProgram(std::shared_ptr<cadlink::ServedProgram> inner) : inner_(std::move(inner)) {}
+  std::shared_ptr<cadlink::ServedObject> Application() override {
+    return std::make_shared<TimedObject>(inner_->Application());
+  }
+
+ private:
+  std::shared_ptr<cadlink::ServedProgram> inner_;
 };
 
 class NoDesktop : public cadlink::Desktop {
@@ -187,11 +274,14 @@ struct Rig {
   std::unique_ptr<cadlink::CadLink> link;
 };
 
-void Run(benchmark::State& state, bool overSocket) {
+enum class Route { InProcess, SocketBatches, SocketOneByOne };
+
+void Run(benchmark::State& state, Route route) {
+  const bool overSocket = route != Route::InProcess;
   Rig rig;
   cadsim::CadSession session;
   cadsim::SimContext context{session, *cadsim::FindPlatform(12), {}, {}, {}, {}};
-  auto program = std::make_shared<cadsim::SimProgram>(context);
+  auto program = std::make_shared<TimedProgram>(std::make_shared<cadsim::SimProgram>(context));
   cadlink::InProcessAutomation inProcess;
   inProcess.SetActive(QStringLiteral("AutoCAD.Application"), program);
   std::unique_ptr<cadlink::ServerThread> server;
@@ -200,6 +290,8 @@ void Run(benchmark::State& state, bool overSocket) {
   if (overSocket) {
     const QString progId = QStringLiteral("AutoCAD.Application");
     server = std::make_unique<cadlink::ServerThread>(program, cadlink::SocketPath(cadlink::SocketKind::Ole, progId), progId);
+    const bool batches = route == Route::SocketBatches;
+    server->Run([batches](cadlink::LinkServer& s) { s.OfferBatches(batches); });
     socket = std::make_unique<cadlink::SocketAutomation>();
     inner = socket.get();
   }
@@ -207,18 +299,29 @@ void Run(benchmark::State& state, bool overSocket) {
   cadlink::CadLink& link = rig.Link(timed);
   Proj2000To1992 proj;
   const int count = static_cast<int>(state.range(0));
-  double cadSeconds = 0, total = 0;
-  long entities = 0;
+  double callSeconds = 0, cadSeconds = 0, total = 0;
+  double cpu = 0, cadCpu = 0, walkCpu = 0;
+  long entities = 0, exchanges = 0;
   for (auto _ : state) {
     state.PauseTiming();
     session.Document() = Survey(count);
     timed.seconds = 0;
+    timed.calls = 0;
+    cadNanoseconds = 0;
+    cadCpuNanoseconds = 0;
+    timed.cpuSeconds = 0;
     state.ResumeTiming();
+    const double processCpu = ProcessCpu(), threadCpu = ThreadCpu();
     const auto start = Clock::now();
     cadtransform::DrawingTransformContext c{link, timed, proj, {}, {}};
     const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(c);
     total += std::chrono::duration<double>(Clock::now() - start).count();
-    cadSeconds += timed.seconds;
+    cpu += ProcessCpu() - processCpu;
+    walkCpu += ThreadCpu() - threadCpu - timed.cpuSeconds;
+    cadCpu += static_cast<double>(cadCpuNanoseconds.load()) * 1e-9;
+    callSeconds += timed.seconds;
+    cadSeconds += static_cast<double>(cadNanoseconds.load()) * 1e-9;
+    exchanges += timed.calls;
     entities += report.changed;
     if (report.changed != count) {
       state.SkipWithError(("transformed " + std::to_string(report.changed) + " on platform " + std::to_string(link.platform)).c_str());
@@ -227,14 +330,24 @@ void Run(benchmark::State& state, bool overSocket) {
   }
   state.SetItemsProcessed(entities);
   state.counters["entities_per_s"] = benchmark::Counter(static_cast<double>(entities) / total);
-  state.counters["calls_in_cad_s"] = cadSeconds / static_cast<double>(state.iterations());
-  state.counters["whole_run_s"] = total / static_cast<double>(state.iterations());
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["whole_run_s"] = total / runs;
+  state.counters["calls_s"] = callSeconds / runs;
+  state.counters["cad_s"] = cadSeconds / runs;
+  state.counters["link_s"] = (callSeconds - cadSeconds) / runs;
+  state.counters["exchanges"] = static_cast<double>(exchanges) / runs;
+  state.counters["cpu_s"] = cpu / runs;
+  state.counters["cad_cpu_s"] = cadCpu / runs;
+  state.counters["walk_cpu_s"] = walkCpu / runs;
+  state.counters["link_cpu_s"] = (cpu - cadCpu - walkCpu) / runs;
 }
 
-void ActiveXWalkInProcess(benchmark::State& state) { Run(state, false); }
-void ActiveXWalkOverSocket(benchmark::State& state) { Run(state, true); }
+void ActiveXWalkInProcess(benchmark::State& state) { Run(state, Route::InProcess); }
+void ActiveXWalkOverSocket(benchmark::State& state) { Run(state, Route::SocketBatches); }
+void ActiveXWalkOverSocketOneByOne(benchmark::State& state) { Run(state, Route::SocketOneByOne); }
 BENCHMARK(ActiveXWalkInProcess)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ActiveXWalkOverSocket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ActiveXWalkOverSocketOneByOne)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

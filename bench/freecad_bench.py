@@ -6,7 +6,10 @@
 Writes a drawing with the given number of extra wires (default 5000) with
 freecadcmd, starts FreeCAD with the add-on in a home of its own, and measures
 the time until the link answers hello, then Elements() and UpdateElements()
-of every element over the socket (the median of three runs each).
+of every element over the socket (the median of three runs each). Then the
+same drawing through freecadcmd as the list of drawings runs it (the add-on's
+VelmoraLinkBatch.py over standard input and output): time to the first
+answer, open and list, update and save.
 """
 import json
 import os
@@ -39,6 +42,48 @@ class Link(object):
         if not reply["ok"]:
             raise RuntimeError(reply["error"])
         return reply["value"]
+
+
+def batch(drawing, env):
+    """The list of drawings' route: one freecadcmd, requests on its standard input."""
+    script = os.path.join(os.path.dirname(drawing), "batch.py")
+    with open(script, "w") as out:
+        out.write("import os, sys\nsys.path.insert(0, %r)\nimport VelmoraLinkBatch\n"
+                  "VelmoraLinkBatch.run([%r])\n" % (ADDON, drawing))
+    start = time.monotonic()
+    cmd = subprocess.Popen(["freecadcmd", script], env=env, stdin=subprocess.PIPE,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def request(**fields):
+        cmd.stdin.write((json.dumps(fields) + "\n").encode())
+        cmd.stdin.flush()
+        while True:
+            line = cmd.stdout.readline()
+            if not line:
+                raise RuntimeError("freecadcmd ended")
+            if line.startswith(b"velmora-batch "):
+                reply = json.loads(line[len(b"velmora-batch "):])
+                if not reply["ok"]:
+                    raise RuntimeError(reply["error"])
+                return reply
+
+    try:
+        request(op="hello")
+        print("freecadcmd answering after %.2f s" % (time.monotonic() - start))
+        t = time.monotonic()
+        elements = request(op="open", file=0)["elements"]
+        opened = time.monotonic() - t
+        for e in elements:
+            e[3] = [v + 0.001 for v in e[3]]
+        t = time.monotonic()
+        request(op="update", elements=elements)
+        saved = time.monotonic() - t
+        n = len(elements)
+        print("freecadcmd, %d elements: open and list %.2f s (%.0f elements/s), update and save "
+              "%.2f s (%.0f elements/s)" % (n, opened, n / opened, saved, n / saved))
+    finally:
+        cmd.stdin.close()
+        cmd.wait(30)
 
 
 def main():
@@ -93,6 +138,9 @@ def main():
     finally:
         gui.kill()
         gui.wait()
+    try:
+        batch(drawing, env)
+    finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -7,6 +7,7 @@
 #include "app/WindowCommands.h"
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
+#include "cadlink/FreeCadStart.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
 #include "cadlink/X11Desktop.h"
@@ -45,6 +46,8 @@ static LinkParts& ProgramLinkParts(QWidget* window, UserDialogs& dialogs) {
     services.applicationTitle = title;
     services.openMakerPage = [](const std::string& page) { RunProgram(UpdateServerAddress() + page); };
     p->link = std::make_unique<cadlink::CadLink>(services);
+    // A chosen FreeCAD that does not run is started with the add-on beside the program.
+    cadlink::SetFreeCadStart({cadlink::DefaultFreeCadCommand()});
     // Once per run, the first connection checks that VBA macros run.
     p->link->Exchange().vbaCheckPending = true;
   }

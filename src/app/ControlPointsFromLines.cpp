@@ -1,19 +1,19 @@
 #include "app/ControlPointsFromLines.h"
 
 #include <QWidget>
+#include <exception>
 
-#include "app/CadLinkProgram.h"
+#include "app/DrawingPicker.h"
 #include "app/WindowCommands.h"
-#include "cadlink/DrawingPoints.h"
 #include "controlpoints/ZmGridModel.h"
 #include "drawing/PointsDump.h"
 #include "session/LineControlPoints.h"
 
 namespace velmora {
 
-void InstallControlPointsFromLines(WindowCommands& commands, QWidget* window, UserDialogs& dialogs,
+void InstallControlPointsFromLines(WindowCommands& commands, std::function<DrawingPicker&()> picker,
                                    ZmGridModel& table, QWidget* tableView) {
-  commands.Set(WindowCommand::PointsFromLines, [window, &dialogs, &table, tableView] {
+  commands.Set(WindowCommand::PointsFromLines, [picker = std::move(picker), &table, tableView] {
     struct ShownAgain {
       QWidget* view;
       ~ShownAgain() {
@@ -23,8 +23,12 @@ void InstallControlPointsFromLines(WindowCommands& commands, QWidget* window, Us
     if (tableView) tableView->hide();
     table.ClearAll();
     table.SetRow(1);
-    const cadlink::PointsDumpResult dump =
-        cadlink::DumpPoints(ProgramCadLink(window, dialogs), kDumpTwoPointLines, cadlink::kPointsLastGroup);
+    cadlink::PointsDumpResult dump;
+    try {
+      dump = picker().DumpPoints(kDumpTwoPointLines, cadlink::kPointsLastGroup);
+    } catch (const std::exception&) {
+      // the CAD program failed on the way: the table stays empty
+    }
     FillTableFromLineDump(table, dump.path);
     return false;
   });

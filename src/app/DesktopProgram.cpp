@@ -4,6 +4,7 @@
 
 #include "app/LanguageChoice.h"
 #include "app/PointService.h"
+#include "app/PointServiceThread.h"
 #include "app/VelmoraApplication.h"
 
 namespace velmora {
@@ -18,16 +19,17 @@ DesktopProgram::DesktopProgram(VelmoraApplication* application)
   if (application_) application_->SetErrorDialogs(&dialogs_);
 }
 
+PointService* DesktopProgram::Service() { return service_ ? service_->Service() : nullptr; }
+
 DesktopProgram::~DesktopProgram() {
   if (application_) application_->SetErrorDialogs(nullptr);
   SetProgramWaitDialog(nullptr);
 }
 
 bool DesktopProgram::StartPointService(const QString& name) {
-  // Answers with the window's current preparation; never prepares.
-  service_ = std::make_unique<PointService>(
-      [this](double x, double y) { return link_.TransformPoint(x, y); },
-      [this] { return link_.ResultInDegrees(); });
+  // Answers with a frozen copy of the window's latest preparation; never prepares.
+  workspace_.StartServing();
+  service_ = std::make_unique<PointServiceThread>(workspace_.Served());
   const QString error = service_->Start(name);
   if (error.isEmpty()) return true;
   std::cerr << "velmora: " << error.toStdString() << '\n';

@@ -12,6 +12,7 @@
 namespace velmora {
 
 class PointService;
+class PointServiceThread;
 class VelmoraApplication;
 
 class DesktopProgram {
@@ -23,11 +24,11 @@ class DesktopProgram {
   TDalveroFrm& Window() { return *window_; }
   QtUserDialogs& Dialogs() { return dialogs_; }
   WorkspaceLink& Link() { return link_; }
-  PointService* Service() { return service_.get(); }
+  PointService* Service();
 
-  // Starts the point service under `name` (default: velmora-points-<user>);
-  // false (with the reason on standard error) when the name is taken by
-  // another running program.
+  // Starts the point service under `name` (default: velmora-points-<user>)
+  // on a thread of its own; false (with the reason on standard error) when
+  // the name is taken by another running program.
   bool StartPointService(const QString& name = {});
 
  private:
@@ -36,7 +37,7 @@ class DesktopProgram {
   WorkspaceLink link_;
   std::unique_ptr<TDalveroFrm> window_;
   std::unique_ptr<QtWaitDialog> wait_;
-  std::unique_ptr<PointService> service_;
+  std::unique_ptr<PointServiceThread> service_;
   VelmoraApplication* application_;
 };
 

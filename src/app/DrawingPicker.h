@@ -1,12 +1,13 @@
 #pragma once
 // What the main window takes from the drawing open in the CAD program: a
-// clicked point, a rectangle, the view moved to a point, and a sample point
-// for the system recognition. The program reaches the CAD link's picking;
+// clicked point, a rectangle, the view moved to a point, a sample point for
+// the system recognition, and the points dump of chosen elements. The program reaches the CAD link's picking;
 // window tests put a scripted one in its place.
 #include <QString>
 #include <memory>
 
 #include "cadlink/CadPicking.h"
+#include "cadlink/DrawingPoints.h"
 
 class QWidget;
 
@@ -28,6 +29,9 @@ class DrawingPicker {
   virtual cadlink::PickedRectangle PickRectangle(const QString& prompt) = 0;
   virtual int ZoomToPoint(const QString& prompt, double x, double y, double z) = 0;
   virtual cadlink::DrawingSamplePoint GetDrawingSamplePoint() = 0;
+  // The points dump of `kind` (drawing/PointsDump.h) in `scope`; the caller
+  // deletes the file.
+  virtual cadlink::PointsDumpResult DumpPoints(int kind, int scope) = 0;
 };
 
 // The program's picker: the program-wide CAD link (made on first use).

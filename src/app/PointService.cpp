@@ -15,9 +15,18 @@ constexpr int kProbeMilliseconds = 200;
 
 PointService::PointService(Transformer transform, std::function<bool()> inDegrees,
                            QObject* parent)
+    : PointService(
+          [transform = std::move(transform), inDegrees = std::move(inDegrees)](double x, double y) {
+            ServedTransformation::Answer answer;
+            answer.point = transform(x, y);
+            answer.inDegrees = answer.point.ok && inDegrees && inDegrees();
+            return answer;
+          },
+          parent) {}
+
+PointService::PointService(Answerer answer, QObject* parent)
     : QObject(parent),
-      transform_(std::move(transform)),
-      inDegrees_(std::move(inDegrees)),
+      answer_(std::move(answer)),
       server_(this) {  // a child, so the service can move to a thread of its own
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
@@ -60,12 +69,12 @@ void PointService::Serve(QLocalSocket* socket) {
     PointReply reply;
     reply.requester = request.requester;
     try {
-      const TransformedPoint point = transform_(request.x, request.y);
-      reply.ok = point.ok;
-      if (point.ok) {
-        reply.x = point.x;
-        reply.y = point.y;
-        reply.inDegrees = inDegrees_ && inDegrees_();
+      const ServedTransformation::Answer answer = answer_(request.x, request.y);
+      reply.ok = answer.point.ok;
+      if (answer.point.ok) {
+        reply.x = answer.point.x;
+        reply.y = answer.point.y;
+        reply.inDegrees = answer.inDegrees;
       }
     } catch (...) {
       reply.ok = false;

@@ -31,6 +31,9 @@ class ProgramDrawingPicker : public DrawingPicker {
   cadlink::DrawingSamplePoint GetDrawingSamplePoint() override {
     return Link().Picking().GetDrawingSamplePoint();
   }
+  cadlink::PointsDumpResult DumpPoints(int kind, int scope) override {
+    return cadlink::DumpPoints(Link(), kind, scope);
+  }
 
  private:
   cadlink::CadLink& Link() { return ProgramCadLink(window_, dialogs_); }

@@ -148,7 +148,7 @@ TDalveroFrm::TDalveroFrm(WorkspaceLink& link, UserDialogs& dialogs, QWidget* par
       [this] { return pointDb_->Link(); });
   picking_->Install(commands_);
   InstallCadLinkCommands(commands_, this, dialogs_);
-  InstallControlPointsFromLines(commands_, this, dialogs_, link_.Table(), calGrd_);
+  InstallControlPointsFromLines(commands_, [this]() -> DrawingPicker& { return Picker(); }, link_.Table(), calGrd_);
   commands_.Set(WindowCommand::TransformClipboard,
                 [this] { return TransformClipboard(link_, dialogs_, CurrentSettings()), false; });
   resize(kDesignedClientWidth, kDesignedClientHeight + menuBar()->sizeHint().height());

@@ -76,7 +76,18 @@ void TDalveroFrm::BtnTransformCadNowClick() {
     return prepared;
   };
   hooks.summary = [&workspace] { return workspace.Session().Summary(); };
-  hooks.freeze = [&workspace] { return workspace.Session().Freeze(); };
+  // The point service answers the run's macro with the run's own frozen copy:
+  // a preparation made while the run lasts does not change its answers.
+  std::unique_ptr<ServedTransformation::RunHold> served;
+  hooks.freeze = [&workspace, &served] {
+    std::unique_ptr<PointTransform> frozen = workspace.Session().Freeze();
+    if (frozen) served = workspace.Served().HoldForRun(workspace.Session().Freeze());
+    return frozen;
+  };
+  hooks.servedPoints = [&served] {
+    const ServedTransformation::RunCounts counts = served ? served->Counts() : ServedTransformation::RunCounts{};
+    return cadtransform::ServedPointCounts{counts.transformed, counts.refused};
+  };
   hooks.topmost = [this](bool restore) {
     if (restore) {
       RestoreTopmostBand();

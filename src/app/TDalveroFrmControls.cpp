@@ -188,8 +188,8 @@ QWidget* TDalveroFrm::BuildCadPage() {
       {"CheckBoxNoRotateUnrotatedSymbol",
        "Nie obracaj symboli (celek, bloków) jeśli są \"nieobrócone\"", true},
       {"CheckBoxNoScaleSymbol", "Nie skaluj symboli (celek, bloków)", true},
-      {"CheckBoxProcessXrefs", "Przetwarzaj odnośniki (xref)", false},
-      {"CheckBoxProcessImages", "Przetwarzaj rastry", false},
+      {"CheckBoxProcessXrefs", "Przetwarzaj odnośniki (xref)", true},
+      {"CheckBoxProcessImages", "Przetwarzaj rastry", true},
   };
   int row = 0;
   for (const CheckSpec& c : checks) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <stdexcept>
 
+#include "cadlink/AutomationBatch.h"
 #include "cadlink/LinkResult.h"
 #include "cadlink/Variant.h"
 
@@ -40,6 +41,10 @@ class Automation {
                        const VariantList& args = {}) = 0;
   // The caller no longer needs the object (never throws).
   virtual void Release(const Variant& object) = 0;
+  // Several calls at once, each with its own result (never throws). This one
+  // makes them one after the other; a link that can carry them together in one
+  // exchange does so.
+  virtual BatchResults Batch(const std::vector<BatchCall>& calls);
 };
 
 }  // namespace velmora::cadlink

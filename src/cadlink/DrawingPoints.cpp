@@ -8,7 +8,9 @@
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/DrawingReaders.h"
+#include "cadlink/MicroStationEntityKind.h"
 #include "cadlink/Platforms.h"
+#include "cadlink/PointsDumpOtherCads.h"
 #include "common/ExchangeFolder.h"
 #include "drawing/PointsDump.h"
 #include "drawing/PointsDumpMacro.h"
@@ -131,6 +133,7 @@ int EntityKind(CadLink& link, const Variant& entity) {
   Automation* a = AutomationOf(link);
   if (!a) return kEntityUnknown;
   try {
+    if (link.platform == kMicroStation8) return MicroStationEntityKind(*a, entity);
     if (const auto kind = EntityKindOfName(a->Get(entity, QStringLiteral("EntityName")).ToString(), link.platform,
                                            link.versionCode))
       return *kind;
@@ -356,6 +359,15 @@ PointsDumpResult DumpPoints(CadLink& link, int kind, int scope) {
       } catch (const std::exception&) {
         // the drawing's collections could not be read: no dump
       }
+    }
+    if (opened) link.CloseCadConnection();
+  } else if (platform == kTurboCad || platform == kDesignCad || platform == kCorelDraw) {
+    const bool opened = link.OpenCadConnection();
+    if (link.AttachAutomationObjects() >= 1) {
+      const auto dump = platform == kTurboCad    ? TurboCadPointsDump(link, kind, scope)
+                        : platform == kDesignCad ? DesignCadPointsDump(link, kind, scope)
+                                                 : CorelDrawPointsDump(link, kind, scope);
+      if (dump && WriteDump(path, *dump)) result.status = kDone;
     }
     if (opened) link.CloseCadConnection();
   }

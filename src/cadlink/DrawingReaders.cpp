@@ -6,9 +6,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "cadlink/AttachedData.h"
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/CadPicking.h"
+#include "cadlink/ComElementDump.h"
 #include "cadlink/DrawingPoints.h"
 #include "cadlink/Platforms.h"
 #include "common/ExchangeFolder.h"
@@ -55,7 +57,7 @@ QString FirstEntityHandle(CadLink& link) {
 constexpr double kComObjectModelVersion = 10;
 
 // The element identities of MicroStation V8 over OLE Automation.
-class LinkElementLookup : public ElementLookup {
+class LinkElementLookup final : public ElementLookup {
  public:
   explicit LinkElementLookup(CadLink& link) : link_(link) {}
   std::optional<std::string> IdAtFilePosition(std::int64_t filePosition) override {
@@ -71,8 +73,13 @@ class LinkElementLookup : public ElementLookup {
       return std::nullopt;
     }
   }
-  // The program's attached data are not read from MicroStation yet.
-  std::optional<std::string> XDataOf(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> XDataOf(const std::string& elementId) override {
+    const Variant element = link_.Exchange().ElementFromHandle(QString::fromStdString(elementId), 0);
+    if (!element.IsObject()) return std::nullopt;
+    AttachedData data = ReadXData(link_, element, QString::fromLatin1(kOwnApplicationName));
+    if (!data.found) return std::nullopt;
+    return std::move(data.text);
+  }
 
  private:
   CadLink& link_;
@@ -126,7 +133,22 @@ DrawingRead ReadThroughBasicMacro(CadLink& link, int scope, const QString& text,
   return read;
 }
 
+// The element dump written by walking MicroStation's object model (version 10 and later).
+DrawingRead ReadThroughObjectModel(CadLink& link, int scope, const QString& text, const QString& referenceFile,
+                                   const std::string& dumpPath) {
+  const ComDumpResult dump = WriteComElementDump(link, dumpPath, scope, text, referenceFile);
+  if (!dump.written) return Failure(dump.picked || scope % kNoPostProcessing != kScopePicked ? kReadNotSent : kReadNothingPicked);
+  DrawingRead read = ReadDumpFile(dumpPath, &ReadElementDump);
+  read.picked = dump.picked;
+  read.x = dump.x;
+  read.y = dump.y;
+  read.z = dump.z;
+  return read;
+}
+
 }  // namespace
+
+std::unique_ptr<ElementLookup> MakeElementLookup(CadLink& link) { return std::make_unique<LinkElementLookup>(link); }
 
 DrawingRead ReadDumpFile(const std::string& path, std::unique_ptr<CmEntities> (*reader)(const std::string&)) {
   std::error_code error;
@@ -191,12 +213,13 @@ DrawingRead ReadDrawingElements(CadLink& link, int scope, const QString& text, c
   } else if (autocadFamily) {
     read = ReadLispElements(link, proper, text, dumpPath);
   } else if (link.GetCadVersion() >= kComObjectModelVersion) {
-    read = Failure(kReadRouteMissing);  // the walk over MicroStation's object model is not built yet
+    // The walk writes element IDs and attached data itself: its "FilePos"
+    // values are IDs, which a look-up by file position would mistake.
+    read = ReadThroughObjectModel(link, scope, text, referenceFile, dumpPath);
   } else {
     read = ReadThroughBasicMacro(link, proper, text, referenceFile, dumpPath);
     if (read.entities && link.platform == kMicroStation8 && scope < kNoPostProcessing) {
-      LinkElementLookup lookup(link);
-      ResolveElementIds(*read.entities, lookup);
+      ResolveElementIds(*read.entities, *MakeElementLookup(link));
     }
   }
   if (!dumpPath.empty()) RemoveFile(dumpPath);

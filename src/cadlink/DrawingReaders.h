@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drawing/CmEntity.h"
+#include "drawing/ElementIds.h"
 
 namespace velmora::cadlink {
 
@@ -48,6 +49,11 @@ struct DrawingRead {
   double x = 0, y = 0, z = 0;
 };
 
+// What the open MicroStation V8 drawing answers about its elements over OLE
+// Automation: the ID of the element at a file position of the active model,
+// and the program's attached data of an element (ReadXData).
+std::unique_ptr<ElementLookup> MakeElementLookup(CadLink& link);
+
 // The dump file at `path` read by `reader` (ReadLispDump, ReadElementDump),
 // unless it is missing or larger than kMaxDumpBytes.
 DrawingRead ReadDumpFile(const std::string& path,
@@ -59,7 +65,7 @@ DrawingRead ReadLispElements(CadLink& link, int scope, const QString& text, cons
 
 // The elements of `scope` (plus kNoPostProcessing) of the drawing open in the
 // CAD program; the dump file is made in the exchange folder and deleted at
-// the end. MicroStation's routes are not available yet (kReadRouteMissing).
+// the end.
 DrawingRead ReadDrawingElements(CadLink& link, int scope, const QString& text,
                                 const QString& referenceFile = {});
 

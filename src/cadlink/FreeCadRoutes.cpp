@@ -6,6 +6,7 @@
 #include "cadlink/Automation.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/FreeCad.h"
+#include "cadlink/FreeCadStart.h"
 #include "cadlink/LinkTexts.h"
 #include "common/Log.h"
 #include "common/Messages.h"
@@ -54,9 +55,24 @@ Variant FreeCadApplication(CadLink& link) {
   QString refusal;
   try {
     application = automation->GetActiveObject(QLatin1String(kFreeCadProgId));
+  } catch (const AutomationError&) {
+    // None serves: started on demand when the program allows it, for a user's
+    // request only (never while probing).
+    if (!link.interactive || link.detecting || FreeCadStart().command.isEmpty()) return {};
+    const QString why = StartFreeCadWithAddon(*automation, FreeCadStart());
+    if (!why.isEmpty()) {
+      if (link.Services().userDialogs) link.Services().userDialogs->ShowError(why.toStdString());
+      return {};
+    }
+    try {
+      application = automation->GetActiveObject(QLatin1String(kFreeCadProgId));
+    } catch (const AutomationError&) {
+      return {};
+    }
+  }
+  try {
     refusal = FreeCadAddonRefusal(automation->Get(application, QStringLiteral("AddonVersion")));
   } catch (const AutomationError&) {
-    if (!application.IsObject()) return {};
     refusal = FreeCadAddonRefusal(Variant());  // an add-on too old to tell its version
   }
   if (refusal.isEmpty()) return application;

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QLocalSocket>
 
+#include "cadlink/JsonText.h"
+
 namespace velmora::cadlink {
 
 namespace {
@@ -79,6 +81,7 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
   peer.server = value.value(QStringLiteral("server")).toString();
   peer.name = value.value(QStringLiteral("name")).toString();
   peer.pid = value.value(QStringLiteral("pid")).toInteger();
+  peer.batches = value.value(QStringLiteral("features")).toArray().contains(QStringLiteral("batch"));
   if (peer.protocol != kProtocolVersion)
     return Fail(LinkError::Protocol,
                 QStringLiteral("%1 speaks protocol %2").arg(path).arg(peer.protocol));
@@ -119,6 +122,60 @@ LinkResult LinkConnection::Execute(const QString& topic, const QString& text, bo
                              {QStringLiteral("wait"), wait}});
 }
 
+BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
+  static constexpr const char* kOps[] = {"get", "set", "call", "release"};
+  if (!IsOpen())
+    return BatchResults(calls.size(), LinkResult::Error(LinkError::Closed, QStringLiteral("not connected")));
+  // Written straight as text: a batch may hold thousands of calls.
+  const qint64 id = nextId_++;
+  QByteArray line = "{\"id\":" + QByteArray::number(id) + ",\"op\":\"batch\",\"calls\":[";
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const BatchCall& call = calls[i];
+    if (i > 0) line.append(',');
+    line.append("{\"op\":\"").append(kOps[static_cast<int>(call.op)]).append("\",\"obj\":");
+    if (call.objectOf >= 0)
+      line.append("{\"result\":").append(QByteArray::number(call.objectOf)).append('}');
+    else
+      AppendJsonString(line, call.object.ToObject().id);
+    if (call.after >= 0) line.append(",\"after\":").append(QByteArray::number(call.after));
+    if (call.op != BatchCall::Op::Release) {
+      line.append(",\"name\":");
+      AppendJsonString(line, call.name);
+    }
+    if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) {
+      line.append(",\"args\":");
+      AppendJson(line, Variant(call.args));
+    }
+    if (call.op == BatchCall::Op::Set) {
+      line.append(",\"value\":");
+      AppendJson(line, call.value);
+    }
+    line.append('}');
+  }
+  line.append("]}\n");
+  QJsonValue json;
+  LinkResult exchanged = Await(id, line, json);
+  const QJsonArray replies = json.toArray();
+  if (exchanged.ok() && replies.size() != static_cast<qsizetype>(calls.size()))
+    exchanged = LinkResult::Error(LinkError::Protocol, QStringLiteral("a batch reply of another length"));
+  if (!exchanged.ok()) return BatchResults(calls.size(), exchanged);
+  BatchResults results;
+  results.reserve(calls.size());
+  for (const QJsonValue& reply : replies) {
+    const QJsonObject entry = reply.toObject();
+    if (entry.value(QStringLiteral("ok")).toBool()) {
+      auto value = Variant::FromJson(entry.value(QStringLiteral("value")));
+      results.push_back(value ? LinkResult::Value(*value)
+                              : LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value")));
+      continue;
+    }
+    const QJsonObject error = entry.value(QStringLiteral("error")).toObject();
+    results.push_back(LinkResult::Error(LinkErrorFromName(error.value(QStringLiteral("code")).toString()),
+                                        error.value(QStringLiteral("message")).toString()));
+  }
+  return results;
+}
+
 LinkResult LinkConnection::Request(QJsonObject request) {
   QJsonValue json;
   LinkResult result = Exchange(std::move(request), json);
@@ -132,7 +189,11 @@ LinkResult LinkConnection::Exchange(QJsonObject request, QJsonValue& value) {
   if (!IsOpen()) return LinkResult::Error(LinkError::Closed, QStringLiteral("not connected"));
   const qint64 id = nextId_++;
   request.insert(QStringLiteral("id"), id);
-  socket_->write(EncodeLine(request));
+  return Await(id, EncodeLine(request), value);
+}
+
+LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, QJsonValue& value) {
+  socket_->write(line);
   socket_->flush();
 
   QDeadlineTimer deadline(timeouts_.replyMs);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "cadlink/AutomationBatch.h"
 #include "cadlink/LineFraming.h"
 #include "cadlink/LinkResult.h"
 #include "cadlink/SocketFolder.h"
@@ -27,6 +28,7 @@ struct PeerInfo {
   QString server;
   QString name;
   qint64 pid = 0;
+  bool batches = false;  // "batch" among its features
 };
 
 class LinkConnection {
@@ -56,12 +58,20 @@ class LinkConnection {
   // DDE sockets: runs `text` in `topic`; with `wait` the reply comes once it ran.
   LinkResult Execute(const QString& topic, const QString& text, bool wait);
 
+  // The calls in one batch request (the peer must offer batches), their
+  // objects references of this connection; one result per call, in order. A
+  // failed exchange (closed, timed out, a reply not understood) is every
+  // call's result.
+  BatchResults Batch(const std::vector<BatchCall>& calls);
+
   // Sends any request object (its "id" is filled in) and waits for its reply.
   LinkResult Request(QJsonObject request);
 
  private:
   // One request and its reply; on success `value` is the reply's raw value.
   LinkResult Exchange(QJsonObject request, QJsonValue& value);
+  // Sends a request line with that id and waits for its reply.
+  LinkResult Await(qint64 id, const QByteArray& line, QJsonValue& value);
   LinkResult Fail(LinkError code, const QString& message);
 
   LinkTimeouts timeouts_;

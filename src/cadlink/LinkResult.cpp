@@ -7,7 +7,7 @@ namespace velmora::cadlink {
 
 namespace {
 
-constexpr std::array<std::pair<LinkError, const char*>, 10> kErrorNames{{
+constexpr std::array<std::pair<LinkError, const char*>, 11> kErrorNames{{
     {LinkError::None, "ok"},
     {LinkError::Busy, "busy"},
     {LinkError::NoMember, "no-member"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<LinkError, const char*>, 10> kErrorNames{{
     {LinkError::Unreachable, "unreachable"},
     {LinkError::Closed, "closed"},
     {LinkError::TimedOut, "timed-out"},
+    {LinkError::Skipped, "skipped"},
 }};
 
 }  // namespace

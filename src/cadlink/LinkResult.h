@@ -19,6 +19,7 @@ enum class LinkError {
   Unreachable,   // no socket, a refused socket or folder, nothing answering
   Closed,        // the connection closed before the reply
   TimedOut,      // no reply within the time-out
+  Skipped,       // "skipped": a call of a batch not run, as the call it depends on failed
 };
 
 // Wire name of a code ("busy", "no-member", ...); the client's own failures

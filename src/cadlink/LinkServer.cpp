@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 
+#include "cadlink/JsonText.h"
 #include "cadlink/LineFraming.h"
 #include "cadlink/LinkConnection.h"
 #include "common/PeerCredentials.h"
@@ -23,6 +24,24 @@ const QString kApplicationId = QStringLiteral("app");
 
 LinkResult ProtocolError(const QString& message) {
   return LinkResult::Error(LinkError::Protocol, message);
+}
+
+// The code a failure travels with: the client's own failures (a served
+// object that is itself a client) mean the call failed here.
+LinkError WireCode(LinkError code) {
+  return code == LinkError::Unreachable || code == LinkError::Closed || code == LinkError::TimedOut
+             ? LinkError::Failed
+             : code;
+}
+
+// The wire form of a result whose value is already in client form.
+QJsonObject ResultJson(const LinkResult& result) {
+  if (result.ok())
+    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("value"), result.value.ToJson()}};
+  return QJsonObject{{QStringLiteral("ok"), false},
+                     {QStringLiteral("error"),
+                      QJsonObject{{QStringLiteral("code"), LinkErrorName(WireCode(result.error))},
+                                  {QStringLiteral("message"), result.message}}}};
 }
 
 }  // namespace
@@ -209,7 +228,9 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& 
     const QJsonObject hello{{QStringLiteral("protocol"), kProtocolVersion},
                             {QStringLiteral("server"), serverText_},
                             {QStringLiteral("name"), name_},
-                            {QStringLiteral("pid"), QCoreApplication::applicationPid()}};
+                            {QStringLiteral("pid"), QCoreApplication::applicationPid()},
+                            {QStringLiteral("features"),
+                             offerBatches_ ? QJsonArray{QStringLiteral("batch")} : QJsonArray()}};
     QJsonObject reply{{QStringLiteral("id"), id}, {QStringLiteral("ok"), true},
                       {QStringLiteral("value"), hello}};
     if (peer->socket) peer->socket->write(EncodeLine(reply));
@@ -258,70 +279,126 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& 
     return;
   }
 
-  const QJsonValue obj = request.value(QStringLiteral("obj"));
-  if (!obj.isString()) {
-    Reply(*peer, id, ProtocolError(op.isEmpty() ? QStringLiteral("a request without an op")
-                                                : QStringLiteral("a request without obj")));
+  if (op == u"batch" && offerBatches_) {
+    ServeBatch(*peer, id, request);
     return;
   }
-  if (op == u"release") {
-    peer->Release(obj.toString());
-    Reply(*peer, id, LinkResult::Value());
+  Reply(*peer, id, ServeCall(*peer, request, nullptr));
+}
+
+void LinkServer::ServeBatch(Peer& peer, const QJsonValue& id, const QJsonObject& request) {
+  const QJsonValue calls = request.value(QStringLiteral("calls"));
+  if (!calls.isArray()) {
+    Reply(peer, id, ProtocolError(QStringLiteral("a batch needs an array of calls")));
     return;
+  }
+  std::vector<LinkResult> results;
+  // The reply is written straight as text: a batch may hold thousands of calls.
+  QByteArray line = "{\"id\":" + QByteArray::number(id.toInteger()) + ",\"ok\":true,\"value\":[";
+  for (const QJsonValue& call : calls.toArray()) {
+    const QJsonObject request = call.toObject();
+    const QString op = request.value(QStringLiteral("op")).toString();
+    LinkResult result;
+    if (!call.isObject())
+      result = ProtocolError(QStringLiteral("a call that is not an object"));
+    else if (op != u"get" && op != u"set" && op != u"call" && op != u"release")
+      result = ProtocolError("an op that cannot be batched: " + op);
+    else
+      result = ServeCall(peer, request, &results);
+    ++served_;
+    if (!results.empty()) line.append(',');
+    if (result.ok()) {
+      result.value = peer.Export(result.value);
+      line.append("{\"ok\":true,\"value\":");
+      AppendJson(line, result.value);
+    } else {
+      line.append("{\"ok\":false,\"error\":{\"code\":");
+      AppendJsonString(line, LinkErrorName(WireCode(result.error)));
+      line.append(",\"message\":");
+      AppendJsonString(line, result.message);
+      line.append('}');
+    }
+    line.append('}');
+    results.push_back(std::move(result));
+  }
+  line.append("]}\n");
+  if (peer.socket && peer.socket->isOpen()) peer.socket->write(line);
+}
+
+LinkResult LinkServer::ServeCall(Peer& peer, const QJsonObject& request,
+                                 const std::vector<LinkResult>* earlier) {
+  const QString op = request.value(QStringLiteral("op")).toString();
+  const QJsonValue obj = request.value(QStringLiteral("obj"));
+  QString objectId;
+  if (earlier) {
+    // In a batch: an earlier call that must have succeeded, and an earlier
+    // call's result (already in client form) as the object.
+    const auto index = [&](const QJsonValue& value) -> qsizetype {
+      const qint64 k = value.isDouble() ? value.toInteger(-1) : -1;
+      return k >= 0 && k < static_cast<qint64>(earlier->size()) ? static_cast<qsizetype>(k) : -1;
+    };
+    const QJsonValue after = request.value(QStringLiteral("after"));
+    if (!after.isUndefined()) {
+      const qsizetype k = index(after);
+      if (k < 0) return ProtocolError(QStringLiteral("after must name an earlier call"));
+      if (!(*earlier)[k].ok())
+        return LinkResult::Error(LinkError::Skipped, QStringLiteral("call %1 failed").arg(k));
+    }
+    if (obj.isObject()) {
+      const qsizetype k = index(obj.toObject().value(QStringLiteral("result")));
+      if (k < 0) return ProtocolError(QStringLiteral("obj must name an earlier call's result"));
+      const LinkResult& source = (*earlier)[k];
+      if (!source.ok())
+        return LinkResult::Error(LinkError::Skipped, QStringLiteral("call %1 failed").arg(k));
+      if (!source.value.IsObject())
+        return LinkResult::Error(LinkError::BadRef, QStringLiteral("call %1 gave no object").arg(k));
+      objectId = source.value.ToObject().id;
+    }
+  }
+  if (objectId.isNull()) {
+    if (!obj.isString())
+      return ProtocolError(op.isEmpty() ? QStringLiteral("a request without an op")
+                                        : QStringLiteral("a request without obj"));
+    objectId = obj.toString();
+  }
+  if (op == u"release") {
+    peer.Release(objectId);
+    return LinkResult::Value();
   }
   const QJsonValue name = request.value(QStringLiteral("name"));
   const bool known = op == u"get" || op == u"set" || op == u"call";
-  if (!known || !name.isString() || (op == u"set" && !request.contains(QStringLiteral("value")))) {
-    Reply(*peer, id, ProtocolError(known ? "a " + op + " request with missing fields"
-                                         : "an unknown op " + op));
-    return;
-  }
+  if (!known || !name.isString() || (op == u"set" && !request.contains(QStringLiteral("value"))))
+    return ProtocolError(known ? "a " + op + " request with missing fields" : "an unknown op " + op);
   const QJsonValue argsJson = request.value(QStringLiteral("args"));
   const auto args = Variant::FromJson(argsJson.isUndefined() ? QJsonValue(QJsonArray()) : argsJson);
   const auto value = Variant::FromJson(request.value(QStringLiteral("value")));
-  if (!args || args->kind() != Variant::Kind::Array || !value) {
-    Reply(*peer, id, ProtocolError(QStringLiteral("args must be an array of values")));
-    return;
-  }
-  const auto object = peer->Resolve(obj.toString(), program_);
+  if (!args || args->kind() != Variant::Kind::Array || !value)
+    return ProtocolError(QStringLiteral("args must be an array of values"));
+  const auto object = peer.Resolve(objectId, program_);
   Variant servedArgs;
   Variant servedValue;
-  if (!object || !peer->Import(*args, servedArgs, program_) ||
-      !peer->Import(*value, servedValue, program_)) {
-    Reply(*peer, id, LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference")));
-    return;
-  }
-  LinkResult result;
+  if (!object || !peer.Import(*args, servedArgs, program_) ||
+      !peer.Import(*value, servedValue, program_))
+    return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
   try {
-    if (op == u"get")
-      result = object->Get(name.toString(), servedArgs.ToList());
-    else if (op == u"set")
-      result = object->Set(name.toString(), servedValue, servedArgs.ToList());
-    else
-      result = object->Call(name.toString(), servedArgs.ToList());
+    if (op == u"get") return object->Get(name.toString(), servedArgs.ToList());
+    if (op == u"set") return object->Set(name.toString(), servedValue, servedArgs.ToList());
+    return object->Call(name.toString(), servedArgs.ToList());
   } catch (const std::exception& e) {
-    result = LinkResult::Error(LinkError::Failed, QString::fromUtf8(e.what()));
+    return LinkResult::Error(LinkError::Failed, QString::fromUtf8(e.what()));
   }
-  Reply(*peer, id, result);
 }
 
 void LinkServer::Reply(Peer& peer, const QJsonValue& id, const LinkResult& result) {
   ++served_;
-  if (!peer.socket) return;
-  QJsonObject reply{{QStringLiteral("id"), id}};
-  if (result.ok()) {
-    reply.insert(QStringLiteral("ok"), true);
-    reply.insert(QStringLiteral("value"), peer.Export(result.value).ToJson());
-  } else {
-    const LinkError code = result.error == LinkError::Unreachable || result.error == LinkError::Closed ||
-                                   result.error == LinkError::TimedOut
-                               ? LinkError::Failed
-                               : result.error;
-    reply.insert(QStringLiteral("ok"), false);
-    reply.insert(QStringLiteral("error"),
-                 QJsonObject{{QStringLiteral("code"), LinkErrorName(code)},
-                             {QStringLiteral("message"), result.message}});
-  }
+  LinkResult exported = result;
+  if (exported.ok()) exported.value = peer.Export(result.value);
+  Send(peer, id, ResultJson(exported));
+}
+
+void LinkServer::Send(Peer& peer, const QJsonValue& id, QJsonObject reply) {
+  if (!peer.socket || !peer.socket->isOpen()) return;  // dropped while it was served
+  reply.insert(QStringLiteral("id"), id);
   peer.socket->write(EncodeLine(reply));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The serving side of the CAD link: listens on one socket of the folder, takes
 // one JSON request per line from each connection, answers hello itself and
-// hands get/set/call/release/execute to a ServedProgram. References to served
+// hands get/set/call/release/execute to a ServedProgram; a batch of
+// get/set/call/release is answered in one reply (AutomationBatch.h). References to served
 // objects live per connection and go when it closes. Runs on the thread it was
 // created on (an event loop must run there).
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "cadlink/ServedObject.h"
 #include "cadlink/SocketFolder.h"
@@ -34,6 +36,10 @@ class LinkServer : public QObject {
   // Stops listening, closes every connection and removes the socket file.
   void Stop();
 
+  // Whether hello offers batches (on by default; off plays an older server,
+  // which refuses the op).
+  void OfferBatches(bool offer) { offerBatches_ = offer; }
+
   const QString& Error() const { return error_; }
   QString Path() const { return path_; }
   bool IsListening() const { return server_.isListening(); }
@@ -46,7 +52,11 @@ class LinkServer : public QObject {
   void ReadFrom(QLocalSocket* socket);
   void ServeLines(const std::shared_ptr<Peer>& peer);
   void Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& request);
+  void ServeBatch(Peer& peer, const QJsonValue& id, const QJsonObject& request);
+  // A get, set, call or release; in a batch `earlier` holds the results so far.
+  LinkResult ServeCall(Peer& peer, const QJsonObject& request, const std::vector<LinkResult>* earlier);
   void Reply(Peer& peer, const QJsonValue& id, const LinkResult& result);
+  void Send(Peer& peer, const QJsonValue& id, QJsonObject reply);
   void Drop(QLocalSocket* socket);
 
   ServedProgram& program_;
@@ -57,6 +67,7 @@ class LinkServer : public QObject {
   QLocalServer server_;
   std::map<QLocalSocket*, std::shared_ptr<Peer>> peers_;
   qint64 served_ = 0;
+  bool offerBatches_ = true;
 };
 
 }  // namespace velmora::cadlink

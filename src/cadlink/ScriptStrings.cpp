@@ -1,5 +1,7 @@
 #include "cadlink/ScriptStrings.h"
 
+#include <QFile>
+
 namespace velmora::cadlink {
 
 QString LispString(const QString& text) {
@@ -30,6 +32,23 @@ QString BasicString(const QString& text) {
       out += c;
   }
   return out + u'"';
+}
+
+QString PythonBytesLiteral(const QString& path) {
+  constexpr char kHex[] = "0123456789abcdef";
+  constexpr unsigned char kFirstPrintable = 0x20, kDelete = 0x7f;  // ASCII
+  QString out = QStringLiteral("b'");
+  for (const char c : QFile::encodeName(path)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= kFirstPrintable && byte < kDelete && byte != '\\' && byte != '\'') {
+      out += QLatin1Char(c);
+    } else {
+      out += QStringLiteral("\\x");
+      out += QLatin1Char(kHex[byte >> 4]);
+      out += QLatin1Char(kHex[byte & 0xf]);
+    }
+  }
+  return out + u'\'';
 }
 
 }  // namespace velmora::cadlink

@@ -13,4 +13,9 @@ QString LispString(const QString& text);
 // hold, joined in as Chr$(13) / Chr$(10); a backslash is an ordinary character.
 QString BasicString(const QString& text);
 
+// A Python bytes literal of the file name's bytes (b'...'): printable ASCII as
+// it is, a quote, a backslash and every other byte as \xHH, so no character
+// of a name can end the literal. The script turns it back with os.fsdecode.
+QString PythonBytesLiteral(const QString& path);
+
 }  // namespace velmora::cadlink

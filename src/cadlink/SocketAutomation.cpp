@@ -127,13 +127,15 @@ void SocketAutomation::CheckArguments(int link, const VariantList& args) const {
                             QStringLiteral("an object of another program passed as an argument"));
 }
 
+void SocketAutomation::Forget(int link) {
+  links_.erase(link);
+  for (auto it = linkOfProgId_.begin(); it != linkOfProgId_.end();)
+    it = it->second == link ? linkOfProgId_.erase(it) : std::next(it);
+}
+
 Variant SocketAutomation::Finish(int link, const LinkResult& result) {
-  if (result.error == LinkError::Closed) {
-    // The program went away: its references go with the connection.
-    links_.erase(link);
-    for (auto it = linkOfProgId_.begin(); it != linkOfProgId_.end();)
-      it = it->second == link ? linkOfProgId_.erase(it) : std::next(it);
-  }
+  // The program went away: its references go with the connection.
+  if (result.error == LinkError::Closed) Forget(link);
   return Stamp(ValueOrThrow(result), link);
 }
 
@@ -163,6 +165,74 @@ Variant SocketAutomation::Call(const Variant& object, const QString& name,
   CheckArguments(link, args);
   return Finish(link, RetryWhileBusy([&] { return connection.Call(object.ToObject(), name, args); },
                                      options_.busyLimitMs));
+}
+
+int SocketAutomation::BatchLink(const std::vector<BatchCall>& calls) const {
+  int link = 0;
+  for (const BatchCall& call : calls) {
+    if (call.objectOf >= 0) continue;
+    if (!call.object.IsObject()) return 0;
+    if (link == 0) link = call.object.ToObject().link;
+    if (call.object.ToObject().link != link) return 0;
+  }
+  auto found = links_.find(link);
+  if (!options_.useBatches || found == links_.end() || !found->second->IsOpen() ||
+      !found->second->Peer().batches)
+    return 0;
+  for (const BatchCall& call : calls)
+    if (!RefsBelongTo(Variant(call.args), link) || !RefsBelongTo(call.value, link)) return 0;
+  return link;
+}
+
+BatchResults SocketAutomation::Batch(const std::vector<BatchCall>& calls) {
+  const int link = BatchLink(calls);
+  // Mixed connections, a peer without batches: one call at a time, each with its own errors.
+  if (link == 0) return Automation::Batch(calls);
+  LinkConnection& connection = *links_.at(link);
+  BatchResults results = connection.Batch(calls);
+  QDeadlineTimer deadline(options_.busyLimitMs);
+  while (!deadline.hasExpired()) {
+    // Again: the calls that met a busy program and those skipped for them.
+    std::vector<BatchCall> again;
+    std::vector<std::size_t> from;  // the original index of each call sent again
+    std::vector<int> newIndex(calls.size(), -1);
+    bool busy = false;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      busy = busy || results[i].error == LinkError::Busy;
+      if (results[i].error != LinkError::Busy && results[i].error != LinkError::Skipped) continue;
+      BatchCall call = calls[i];
+      bool runnable = true;
+      // A dependency done before keeps its result; one sent again is named by its new place.
+      for (int* earlier : {&call.objectOf, &call.after}) {
+        if (*earlier < 0) continue;
+        const auto k = static_cast<std::size_t>(*earlier);
+        if (newIndex[k] >= 0) {
+          *earlier = newIndex[k];
+        } else if (results[k].ok()) {
+          if (earlier == &call.objectOf) call.object = results[k].value;
+          *earlier = -1;
+        } else {
+          runnable = false;  // its dependency failed for good
+        }
+      }
+      if (!runnable) continue;
+      newIndex[i] = static_cast<int>(again.size());
+      again.push_back(std::move(call));
+      from.push_back(i);
+    }
+    if (!busy) break;
+    QThread::msleep(static_cast<unsigned long>(
+        std::min<qint64>(kBusyRetryIntervalMs, std::max<qint64>(1, deadline.remainingTime()))));
+    const BatchResults retried = connection.Batch(again);
+    for (std::size_t j = 0; j < again.size(); ++j) results[from[j]] = retried[j];
+  }
+  bool closed = false;
+  for (LinkResult& result : results) {
+    closed = closed || result.error == LinkError::Closed;
+    if (result.ok()) result.value = Stamp(result.value, link);
+  }
+  if (closed) Forget(link);
+  return results;
 }
 
 void SocketAutomation::Release(const Variant& object) {

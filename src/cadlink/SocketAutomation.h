@@ -20,6 +20,7 @@ struct SocketAutomationOptions {
   int busyLimitMs = 30000;
   int createWaitMs = 30000;  // how long a started program may take to answer
   QString clientName = QStringLiteral("velmora");
+  bool useBatches = true;  // off: a batch goes one call at a time even where the peer takes batches
 };
 
 // The program registered for a ProgID as a file and its arguments (no shell);
@@ -38,6 +39,9 @@ class SocketAutomation : public Automation {
            const VariantList& args = {}) override;
   Variant Call(const Variant& object, const QString& name, const VariantList& args = {}) override;
   void Release(const Variant& object) override;
+  // One exchange for all calls where the program takes batches; calls that
+  // meet a busy program are sent again, with those depending on them.
+  BatchResults Batch(const std::vector<BatchCall>& calls) override;
 
   // Closes every connection; all references handed out become invalid.
   void DisconnectAll();
@@ -47,7 +51,10 @@ class SocketAutomation : public Automation {
   LinkResult Connect(const QString& progId, Variant& application);
   LinkConnection& ConnectionOf(const Variant& object);
   Variant Finish(int link, const LinkResult& result);
+  void Forget(int link);
   void CheckArguments(int link, const VariantList& args) const;
+  // The connection that can take all `calls` in one batch; 0 when none.
+  int BatchLink(const std::vector<BatchCall>& calls) const;
 
   SocketAutomationOptions options_;
   std::map<int, std::unique_ptr<LinkConnection>> links_;

@@ -11,12 +11,14 @@
 #include "cadlink/LispOnlyLink.h"
 #include "cadtransform/DrawingTransform.h"
 #include "cadtransform/LispMotion.h"
+#include "cadtransform/WalkBatches.h"
 #include "drawing/EntityRules.h"
 
 namespace velmora::cadtransform {
 namespace {
 
 using cadlink::AutomationError;
+using cadlink::BatchCall;
 using cadlink::LinkError;
 using cadlink::PointVariant;
 using cadlink::Variant;
@@ -24,14 +26,17 @@ using cadlink::VariantList;
 
 // The abort flag is looked at every this many entities.
 constexpr int kAbortTestInterval = 100;
+// Entities read ahead in one go, and written in one go.
+constexpr qint64 kReadWindow = 10 * kAbortTestInterval;
 // Vertex writing counts as working when the array read back sums up like this.
 constexpr double kReadBackTolerance = 0.001;
 
 // Errors that mean the program is gone rather than that one call failed.
-bool LinkLost(const AutomationError& e) {
-  return e.code() == LinkError::Unreachable || e.code() == LinkError::Closed ||
-         e.code() == LinkError::TimedOut || e.code() == LinkError::Protocol;
+bool LinkLost(LinkError code) {
+  return code == LinkError::Unreachable || code == LinkError::Closed ||
+         code == LinkError::TimedOut || code == LinkError::Protocol;
 }
+bool LinkLost(const AutomationError& e) { return LinkLost(e.code()); }
 
 struct LinkLostError {};
 
@@ -45,30 +50,44 @@ std::optional<CadPoint3> PointOf(const Variant& v) {
 
 class Walk {
  public:
-  explicit Walk(DrawingTransformContext& c) : c_(c), ax_(c.automation) {}
+  explicit Walk(DrawingTransformContext& c) : c_(c), ax_(c.automation), writes_(c.automation) {}
 
   void Run(DrawingTransformReport& report) {
     cadlink::CadLink& link = c_.link;
     const qint64 count = Get(link.space, QStringLiteral("Count")).ToInteger(0);
     DetermineCollectionBase(count);
     report.started = true;
-    for (qint64 i = 0; i < count; ++i) {
-      const qint64 counter = i + 1;
-      if (counter % kAbortTestInterval == 0 && c_.aborted && c_.aborted()) {
-        report.aborted = true;
-        break;
+    // The entities are read a window at a time and their writes go in one
+    // batch per window (WalkBatches.h). Reads change nothing, so reading past
+    // an abort is harmless; what was walked before it is written.
+    std::vector<BatchCall> releases;
+    for (qint64 first = 0; first < count && !report.aborted;) {
+      const qint64 end = std::min(count, first + kReadWindow);
+      const std::vector<EntityReads> window = ReadEntities(ax_, link.space, link.collectionBase, first, end,
+                                                           c_.options, std::move(releases));
+      releases.clear();
+      for (qint64 i = first; i < end; ++i) {
+        const qint64 counter = i + 1;
+        if (counter % kAbortTestInterval == 0 && c_.aborted && c_.aborted()) {
+          report.aborted = true;
+          break;
+        }
+        const EntityReads& entity = window[static_cast<std::size_t>(i - first)];
+        if (!entity.item.ok()) {
+          if (LinkLost(entity.item.error)) throw LinkLostError{};
+          continue;
+        }
+        ++report.entities;
+        read_ = &entity;
+        One(entity.item.value, report);
+        read_ = nullptr;
       }
-      Variant entity;
-      try {
-        entity = ax_.Call(link.space, QStringLiteral("Item"), {Variant(link.collectionBase + i)});
-      } catch (const AutomationError& e) {
-        if (LinkLost(e)) throw LinkLostError{};
-        continue;
-      }
-      ++report.entities;
-      One(entity, report);
-      ax_.Release(entity);
+      for (const EntityReads& entity : window)
+        if (entity.item.ok()) releases.push_back(BatchCall::Release(entity.item.value));
+      writes_.Flush();
+      first = end;
     }
+    if (!releases.empty()) ax_.Batch(releases);
   }
 
   QString lisp;
@@ -94,10 +113,17 @@ class Walk {
       throw;
     }
   }
+  // A member of the entity being walked: read ahead when it was, else now.
+  Variant Read(const Variant& entity, const QString& name, bool method = false) {
+    const cadlink::LinkResult* ahead = read_ && read_->item.value == entity ? read_->Find(name) : nullptr;
+    if (!ahead) return method ? ax_.Call(entity, name) : Get(entity, name);
+    if (LinkLost(ahead->error)) throw LinkLostError{};
+    return cadlink::ValueOrThrow(*ahead);
+  }
   // A read that may fail: nothing then.
   std::optional<Variant> TryGet(const Variant& object, const QString& name) {
     try {
-      return Get(object, name);
+      return Read(object, name);
     } catch (const AutomationError&) {
       return std::nullopt;
     }
@@ -177,7 +203,7 @@ class Walk {
       // GetBoundingBox hands back its two out-arguments as [min, max].
       std::optional<CadPoint3> min, max;
       try {
-        const Variant both = ax_.Call(entity, QStringLiteral("GetBoundingBox"));
+        const Variant both = Read(entity, QStringLiteral("GetBoundingBox"), true);
         min = PointOf(both.ToList().value(0));
         max = PointOf(both.ToList().value(1));
       } catch (const AutomationError& e) {
@@ -240,35 +266,44 @@ class Walk {
   }
 
   void Rigid(const Variant& entity, const RigidMotion& m, DrawingTransformReport& report) {
-    // Steps done through ActiveX; the rest go to LISP from the first that failed.
-    int step = 0;
-    if (TryCall(entity, QStringLiteral("Move"), {PointVariant(m.base.x, m.base.y, m.base.z),
-                                                 PointVariant(m.target.x, m.target.y, m.target.z)})) {
-      step = 1;
-      const Variant pivot = PointVariant(m.target.x, m.target.y, m.target.z);
-      if (!m.rotate || TryCall(entity, QStringLiteral("Rotate"), {pivot, Variant(m.rotation)})) {
-        step = 2;
-        if (!m.scale || TryCall(entity, QStringLiteral("ScaleEntity"), {pivot, Variant(m.factor)})) {
-          step = 3;
-          TryCall(entity, QStringLiteral("Update"));
+    // Move, Rotate, ScaleEntity and Update as one chain of the window's
+    // writes; the steps ActiveX did not do go to LISP from the first that failed.
+    const Variant pivot = PointVariant(m.target.x, m.target.y, m.target.z);
+    std::vector<BatchCall> chain{BatchCall::Call(
+        entity, QStringLiteral("Move"), {PointVariant(m.base.x, m.base.y, m.base.z), pivot})};
+    if (m.rotate) chain.push_back(BatchCall::Call(entity, QStringLiteral("Rotate"), {pivot, Variant(m.rotation)}));
+    if (m.scale) chain.push_back(BatchCall::Call(entity, QStringLiteral("ScaleEntity"), {pivot, Variant(m.factor)}));
+    chain.push_back(BatchCall::Call(entity, QStringLiteral("Update")));
+    writes_.AddChain(std::move(chain), [this, entity, m, &report](const cadlink::BatchResults& done) {
+      for (const cadlink::LinkResult& result : done)
+        if (LinkLost(result.error)) throw LinkLostError{};
+      std::size_t k = 0;
+      int step = 0;
+      if (done[k++].ok()) {
+        step = 1;
+        if (!m.rotate || done[k++].ok()) {
+          step = 2;
+          if (!m.scale || done[k++].ok()) step = 3;
         }
       }
-    }
-    if (step < 3) {
-      const auto handle = TryGet(entity, QStringLiteral("Handle"));
-      if (!handle || handle->ToString().isEmpty()) {
-        if (step == 0) ++report.entitiesLeft;
-        else ++report.changed;  // partly moved: the LISP tail cannot find it
-        return;
+      if (step < 3) {
+        const auto handle = TryGet(entity, QStringLiteral("Handle"));
+        if (!handle || handle->ToString().isEmpty()) {
+          if (step == 0) ++report.entitiesLeft;
+          else ++report.changed;  // partly moved: the LISP tail cannot find it
+          return;
+        }
+        lisp += LispMotionText(handle->ToString(), m, step);
+        ++report.lispEntities;
       }
-      lisp += LispMotionText(handle->ToString(), m, step);
-      ++report.lispEntities;
-    }
-    ++report.changed;
+      ++report.changed;
+    });
   }
 
   DrawingTransformContext& c_;
   cadlink::Automation& ax_;
+  WriteBatch writes_;
+  const EntityReads* read_ = nullptr;  // the entity being walked
   VertexWriting writing_ = VertexWriting::Undetermined;
   QSet<QString> externalReferences_, plainBlocks_;
 };

@@ -9,6 +9,7 @@
 #include "cadlink/CadLink.h"
 #include "cadtransform/BasicRouteMacro.h"
 #include "cadtransform/DrawingTransform.h"
+#include "cadtransform/RasterAttachments.h"
 #include "common/FileHelpers.h"
 #include "common/Numbers.h"
 #include "common/TempFiles.h"
@@ -57,6 +58,12 @@ DrawingTransformReport TransformByBasic(DrawingTransformContext& context) {
   }
   QFile::remove(QString::fromStdString(analysis));
   QFile::remove(QString::fromStdString(transformation));
+  // MicroStation V8's raster attachments follow their georeference, not the macro.
+  if (link.platform == 2 && context.options.processImages) {
+    const RasterRun rasters = RegeoreferenceRasters(context, file.offX, file.offY);
+    report.changed += rasters.moved;
+    report.entitiesLeft += rasters.left;
+  }
   if (context.options.setGlobalOrigin) exchange.SendCadCommand(GlobalOriginKeyin(context.options), true);
   if (opened) link.CloseCadConnection();
   return report;

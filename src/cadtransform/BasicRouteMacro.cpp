@@ -31,7 +31,7 @@ QStringList BasicTransformMacro(BasicMacroMode mode, const QString& file, const 
       << "  origin.x = MbeCurrentTransform.scalarFromUors(origin.x) - delta"
       << "  origin.y = MbeCurrentTransform.scalarFromUors(origin.y) - delta"
       << "  origin.z = MbeCurrentTransform.scalarFromUors(origin.z) - delta"
-      << "  Print #1, origin.x; origin.y; origin.z";
+      << "  Print #1, origin.x; \" \"; origin.y; \" \"; origin.z";
   } else {
     m << "  endPos = MbeDgnInfo.endOfFile";
   }
@@ -56,7 +56,7 @@ QStringList BasicTransformMacro(BasicMacroMode mode, const QString& file, const 
     << "    If ok2 = 1 Then"
     << "      For i = 1 To n";
   if (analysis) {
-    m << "        Print #1, points(i).x; points(i).y; points(i).z";
+    m << "        Print #1, points(i).x; \" \"; points(i).y; \" \"; points(i).z";
   } else {
     m << "        Input #1, x, y, z"
       << "        Input #1, x2, y2, z2"
@@ -67,10 +67,13 @@ QStringList BasicTransformMacro(BasicMacroMode mode, const QString& file, const 
   m << "    End If"
     << "    If ok2 = 2 And element.type <> MBE_SharedCellDefn And point.x <> 0 And point.y <> 0 Then";
   if (analysis) {
-    m << "      Print #1, point.x; point.y; point.z"
+    m << "      Print #1, point.x; \" \"; point.y; \" \"; point.z"
       << "      angle = 0"
       << "      If element.getRotation(rotation) = MBE_Success Then"
       << "        If rotation.m11 <> 0 Then angle = atn(rotation.m12 / rotation.m11)"
+      // a half or quarter turn is a rotation too: atn alone gives them 0
+      << "        If rotation.m11 < 0 Then angle = angle + 3.14159265358979"
+      << "        If rotation.m11 = 0 Then angle = Sgn(rotation.m12) * 1.5707963267949"
       << "      End If"
       << "      Print #1, angle";
   } else {

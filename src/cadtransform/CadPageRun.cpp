@@ -7,6 +7,8 @@
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/LispOnlyLink.h"
+#include "cadlink/Platforms.h"
+#include "cadtransform/FreeCadBatch.h"
 #include "common/FileHelpers.h"
 #include "common/UserDialogs.h"
 #include "files/FileBatch.h"
@@ -79,14 +81,23 @@ CadPageOutcome RunCadPage(cadlink::CadLink& link, cadlink::Automation& automatio
   }
   const AbortTest aborted = hooks.aborted ? hooks.aborted : AbortFlagTest();
   QFile::remove(AbortFlagPath());
-  DrawingTransformContext context{link, automation, *frozen, request.options, aborted, request.windowHandle};
+  DrawingTransformContext context{link,    automation,           *frozen, request.options,
+                                  aborted, request.windowHandle, hooks.servedPoints};
   outcome.ran = true;
+  QString listMessage;  // why a list run stopped, when there is more to say
   {
     if (!request.fileList) {
       std::unique_ptr<AbortWindow> window;
       if (link.platform == 12 || link.platform == 21) window = std::make_unique<AbortWindow>(link);
       outcome.report = TransformOpenDrawing(context);
       outcome.linkLost = outcome.report.lost;
+    } else if (link.platform == cadlink::kFreeCad) {
+      // FreeCAD's drawings go through freecadcmd, without its window.
+      AbortWindow window(link);
+      const DrawingListOutcome list =
+          RunFreeCadDrawingList(*frozen, request.options, aborted, rows, {request.backupCopies}, {}, hooks.onStatus);
+      outcome.linkLost = list.linkLost;
+      listMessage = list.message;
     } else {
       const bool opened = link.OpenCadConnection();
       AbortWindow window(link);
@@ -99,6 +110,7 @@ CadPageOutcome RunCadPage(cadlink::CadLink& link, cadlink::Automation& automatio
   outcome.aborted = outcome.report.aborted || aborted();
   topmost(false);
   if (!outcome.report.refusal.isEmpty()) dialogs.ShowWarning(outcome.report.refusal.toStdString());
+  else if (outcome.linkLost && !listMessage.isEmpty()) dialogs.ShowWarning(listMessage.toStdString());
   else if (outcome.linkLost) dialogs.ShowWarning(kRunLinkLostMessage);
   else if (outcome.aborted && !request.fileList && !outcome.report.Untouched())
     dialogs.ShowWarning(std::string(kRunAbortedMessage) + kLineBreak + kDrawingPartlyDoneMessage);

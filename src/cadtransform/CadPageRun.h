@@ -49,6 +49,8 @@ struct CadPageHooks {
   std::function<void(std::size_t row)> onStatus;
   // The abort test during the run (default: the abort flag file).
   AbortTest aborted;
+  // The point service's counts (the VBA route), read before and after each drawing.
+  std::function<ServedPointCounts()> servedPoints = {};
 };
 
 struct CadPageOutcome {

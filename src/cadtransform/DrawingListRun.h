@@ -32,6 +32,7 @@ struct DrawingListOutcome {
   bool aborted = false;
   bool linkLost = false;
   int done = 0;
+  QString message;  // why the run could not start or was lost, when there is more to say
 };
 
 // The CAD program's side of the list: how a file is opened, saved and closed.

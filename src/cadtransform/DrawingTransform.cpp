@@ -17,9 +17,7 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context) {
     case DrawingRoute::Vba: report = TransformByVba(context); break;
     case DrawingRoute::FreeCad: report = TransformByFreeCad(context); break;
     case DrawingRoute::LispWalk: report = TransformByLispWalk(context); break;
-    // The MicroStation COM walk is not built: the drawing stays as it was
-    // and the report says so (started false).
-    case DrawingRoute::Com:
+    case DrawingRoute::Com: report = TransformByCom(context); break;
     case DrawingRoute::None: break;
   }
   report.route = route;

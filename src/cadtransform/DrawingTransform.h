@@ -5,6 +5,7 @@
 // move as rigid bodies by the local rotation and scale unless the options keep
 // them; vertex lists are transformed point by point.
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "cadtransform/AbortFlag.h"
@@ -19,6 +20,13 @@ class CadLink;
 
 namespace velmora::cadtransform {
 
+// What the program's point service answered during a run (the VBA macro asks
+// it for every point it writes).
+struct ServedPointCounts {
+  int transformed = 0;
+  int refused = 0;  // the failure flag: the macro leaves the point where it was
+};
+
 struct DrawingTransformContext {
   cadlink::CadLink& link;
   cadlink::Automation& automation;
@@ -27,6 +35,8 @@ struct DrawingTransformContext {
   AbortTest aborted;          // empty: never
   // The main window's identity, handed to the VBA macro for its point requests.
   qint64 windowHandle = 0;
+  // The point service's counts so far (empty: not known).
+  std::function<ServedPointCounts()> servedPoints = {};
 };
 
 struct DrawingTransformReport {
@@ -52,9 +62,13 @@ DrawingTransformReport TransformOpenDrawing(DrawingTransformContext& context);
 DrawingTransformReport TransformByActiveX(DrawingTransformContext& context);
 // The MicroStation BASIC analysis and transformation macros (before version 10).
 DrawingTransformReport TransformByBasic(DrawingTransformContext& context);
+// MicroStation 10 and later: every element of the active model over its object model.
+DrawingTransformReport TransformByCom(DrawingTransformContext& context);
 // The CAD-link project's VBA macro "ThisDrawing.Transform" with its request
 // file (its lines: "Transform", the window, the abort flag file, then the
-// xref, raster, text, symbol and symbol-scale options as 1 or 0).
+// xref, raster, text, symbol and symbol-scale options as 1 or 0). The macro
+// walks the drawing itself: `changed` and `pointsLeft` count the points the
+// point service transformed and refused meanwhile; `entities` stays 0.
 DrawingTransformReport TransformByVba(DrawingTransformContext& context);
 std::string VbaTransformRequest(const DrawingTransformContext& context);
 

@@ -1,8 +1,11 @@
 // The VBA route (AutoCAD family): a request file and the CAD-link project's
 // macro "ThisDrawing.Transform", which walks the drawing itself and calls the
-// program's point service for every point.
+// program's point service for every point. The program learns what happened
+// from its point service (points answered and refused), the abort flag and
+// whether the CAD program still answers.
 #include <QFile>
 
+#include "cadlink/Automation.h"
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/LispOnlyLink.h"
@@ -17,6 +20,27 @@ constexpr const char* kRequestFile = "Kadrix_in.tmp";
 constexpr const char* kTransformMacro = "ThisDrawing.Transform";
 
 std::string Flag(bool on) { return on ? "1" : "0"; }
+
+// After a macro call that failed: true when the CAD program is gone rather
+// than the macro refused.
+bool CadProgramGone(DrawingTransformContext& context) {
+  const cadlink::CadLink& link = context.link;
+  if (link.app.IsEmpty()) return !link.connectionOpen;
+  try {
+    context.automation.Get(link.app, QStringLiteral("Name"));
+    return false;
+  } catch (const cadlink::AutomationError& e) {
+    using cadlink::LinkError;
+    // BadRef: the connection closed under the macro call and took its objects.
+    return e.code() == LinkError::Unreachable || e.code() == LinkError::Closed ||
+           e.code() == LinkError::TimedOut || e.code() == LinkError::Protocol ||
+           e.code() == LinkError::BadRef;
+  }
+}
+
+ServedPointCounts Served(const DrawingTransformContext& context) {
+  return context.servedPoints ? context.servedPoints() : ServedPointCounts{};
+}
 
 }  // namespace
 
@@ -36,8 +60,16 @@ DrawingTransformReport TransformByVba(DrawingTransformContext& context) {
   link.AttachAutomationObjects();
   const std::string request = ExchangeFilePath(kRequestFile);
   if (link.settings.useAxAuto && !request.empty() && WriteTextFile(VbaTransformRequest(context), request)) {
+    const ServedPointCounts before = Served(context);
     report.started = link.Exchange().RunVbaMacro(QString::fromLatin1(kTransformMacro)) > 0;
     QFile::remove(QString::fromStdString(request));
+    const ServedPointCounts after = Served(context);
+    // The macro writes each point it was given: a drawing without answered
+    // points is as it was.
+    report.changed = after.transformed - before.transformed;
+    report.pointsLeft = after.refused - before.refused;
+    if (!report.started) report.lost = CadProgramGone(context);
+    else report.aborted = context.aborted && context.aborted();
   }
   if (opened) link.CloseCadConnection();
   return report;

@@ -79,6 +79,9 @@ constexpr std::array kMessages = {
                    "potrzebuje wersji %s.#13Zainstaluj dodatek ponownie (Ustawienia CAD, karta "
                    "FreeCAD) i uruchom FreeCAD ponownie."},
     MessageDefault{"FreeCadLinkLost", "Połączenie z programem FreeCAD zostało przerwane:#13%s"},
+    MessageDefault{"FreeCadNotStarted",
+                   "Nie udało się uruchomić programu FreeCAD (%s):#13%s#13Sprawdź, czy FreeCAD "
+                   "jest zainstalowany."},
     MessageDefault{"KadrixconMsg", "Komunikacja z %s"},
     MessageDefault{"KadrixacadVBAproblem",
                    "Wykryto prawdopodobne działanie programu zabezpieczającego, blokującego "

@@ -35,6 +35,7 @@ TransformationFile TransformAnalysis(const std::vector<std::string>& analysis, P
     offX = Field(origin, 1) - options.globalOriginX;
     offY = Field(origin, 2) - options.globalOriginY;
   }
+  out.offX = offX, out.offY = offY;
   double lastX = 0, lastY = 0;
   bool lastOk = false;
   for (std::size_t i = 1; i < analysis.size(); ++i) {

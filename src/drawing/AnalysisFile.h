@@ -17,6 +17,7 @@ struct TransformationFile {
   std::vector<std::string> lines;
   int points = 0;
   int pointsLeft = 0;  // points the transformation cannot take: written back as read
+  double offX = 0, offY = 0;  // the global-origin shift added to every written point
 };
 
 // `analysis` holds the analysis file's lines, the global-origin line first.

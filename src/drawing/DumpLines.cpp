@@ -38,11 +38,10 @@ bool DumpLines::AtEnd() { return rest_.empty() && !Fill(); }
 bool DumpLines::Next(std::string_view& line) {
   std::size_t scanned = 0;
   for (;;) {
-    // Dump lines are a few bytes long: a plain scan beats a call per line.
-    const char* found = rest_.data() + scanned;
-    const char* const stop = rest_.data() + rest_.size();
-    while (found != stop && *found != '\n') ++found;
-    if (found != stop) {
+    const char* found = rest_.size() > scanned
+                            ? static_cast<const char*>(std::memchr(rest_.data() + scanned, '\n', rest_.size() - scanned))
+                            : nullptr;
+    if (found) {
       const std::size_t end = static_cast<std::size_t>(found - rest_.data());
       line = rest_.substr(0, end);
       rest_.remove_prefix(end + 1);

@@ -60,30 +60,41 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kExactDigits = 15;  // 10^15 < 2^53: every integer of 15 digits is exact
 
-// A plain decimal "[-]digits[.digits]" of at most 15 digits: the digits as an
-// exact integer divided by an exact power of ten, which rounds once, as a
-// correct conversion does (Clinger's fast path). nullopt for any other form.
-std::optional<double> FastDecimal(std::string_view text) {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  std::int64_t digits = 0;
-  int count = 0;
-  int decimals = -1;  // -1 until the point
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      if (++count > kExactDigits) return std::nullopt;
-      digits = digits * 10 + (c - '0');
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      return std::nullopt;
-    }
+}  // namespace
+
+// The plain decimal at the start of `text`, see DumpValues.h.
+std::optional<double> PlainDecimalPrefix(std::string_view text, std::size_t& used) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  // Wrapping arithmetic: more than kExactDigits digits are refused below.
+  std::uint64_t digits = 0;
+  const char* const first = p;
+  while (p != end && static_cast<unsigned char>(*p - '0') <= 9) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+  int count = static_cast<int>(p - first);
+  int decimals = 0;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    while (p != end && static_cast<unsigned char>(*p - '0') <= 9) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    decimals = static_cast<int>(p - fraction);
+    count += decimals;
   }
-  if (count == 0) return std::nullopt;
+  if (count == 0 || count > kExactDigits) return std::nullopt;
+  used = static_cast<std::size_t>(p - text.data());
   double value = static_cast<double>(digits);
   if (decimals > 0) value /= kExactPowersOfTen[decimals];
   return negative ? -value : value;
+}
+
+namespace {
+
+// The whole text as a plain decimal; nullopt for any other form.
+std::optional<double> FastDecimal(std::string_view text) {
+  std::size_t used = 0;
+  const auto value = PlainDecimalPrefix(text, used);
+  if (!value || used != text.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace

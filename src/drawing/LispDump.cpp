@@ -82,6 +82,12 @@ std::optional<CadPoint3> ParsePointValue(std::string_view value) {
   while (count < 3) {
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
     if (value.empty()) break;
+    std::size_t used = 0;
+    if (const auto plain = PlainDecimalPrefix(value, used); plain && (used == value.size() || value[used] == ' ')) {
+      numbers[count++] = *plain;
+      value.remove_prefix(used);
+      continue;
+    }
     const std::size_t blank = value.find(' ');
     numbers[count++] = ParseDumpReal(value.substr(0, blank));
     value.remove_prefix(blank == std::string_view::npos ? value.size() : blank);
@@ -198,6 +204,7 @@ class LispDumpReader {
   struct Target {
     LispType type = LispType::Other;
     CmEntity* entity = nullptr;  // nullptr: the pairs are read and dropped
+    CmKind kind = CmKind::Group;  // the entity's, asked once
     std::int32_t horizontal = 0;
     std::int32_t vertical = 0;
     std::optional<std::int32_t> attachment;
@@ -240,6 +247,7 @@ class LispDumpReader {
       case LispType::Vertex: t.entity = last_; break;
       case LispType::Other: break;
     }
+    if (t.entity) t.kind = t.entity->Kind();
     int code = 0;
     std::string_view value;
     while (NextPair(code, value)) {
@@ -260,7 +268,7 @@ class LispDumpReader {
 
   void ReadPair(Target& t, int code, std::string_view value) {
     CmEntity& e = *t.entity;
-    const CmKind kind = e.Kind();
+    const CmKind kind = t.kind;
     const bool vertex = t.type == LispType::Vertex;
     auto* text = IsTextType(t.type) ? static_cast<CmTextEntity*>(&e) : nullptr;
     auto* symbol = kind == CmKind::Symbol && !vertex ? static_cast<CmSymbolEntity*>(&e) : nullptr;
@@ -368,7 +376,7 @@ class LispDumpReader {
       case LispType::Mline:
       case LispType::Vertex: {
         const bool used = t.type == LispType::Line || (t.type == LispType::Mline ? code == kSecondPoint : code == kPoint);
-        if (used && (e.Kind() == CmKind::Polyline || e.Kind() == CmKind::Polyarc)) {
+        if (used && (t.kind == CmKind::Polyline || t.kind == CmKind::Polyarc)) {
           static_cast<CmPolylineEntity&>(e).AddVertex(p->x, p->y, p->z);
           if (&e == arcCapable_) bulges_.push_back(0);
         }

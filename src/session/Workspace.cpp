@@ -120,7 +120,14 @@ bool Workspace::Prepare(const TransformationSettings& settings) {
   TransformationSettings applied = settings;
   applied.globalCorrections =
       settings.globalCorrections && GlobalCorrectionsApply(settings.sourceName, settings.targetName);
-  return session_.PrepareTransformation(applied);
+  const bool prepared = session_.PrepareTransformation(applied);
+  if (serving_) served_.Publish(session_.Freeze());
+  return prepared;
+}
+
+void Workspace::StartServing() {
+  serving_ = true;
+  served_.Publish(session_.Freeze());
 }
 
 BatchOutcome Workspace::RunFileList(const TransformationSettings& settings,

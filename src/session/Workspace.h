@@ -15,6 +15,7 @@
 #include "controlpoints/ZmGridModel.h"
 #include "files/FileBatch.h"
 #include "files/FileRunControl.h"
+#include "session/ServedTransformation.h"
 #include "session/TableControlPoints.h"
 #include "session/TransformationSession.h"
 #include "systems/Catalogue.h"
@@ -64,6 +65,11 @@ class Workspace {
   // it applies, as on the main window.
   bool Prepare(const TransformationSettings& settings);
 
+  // The preparation the point service answers with, from its own thread.
+  // After StartServing every Prepare hands it a frozen copy.
+  ServedTransformation& Served() { return served_; }
+  void StartServing();
+
   // The file list ("Lista plików") and its run with `settings`, through this
   // workspace's dialogs; `onProgress` follows each file, Cancellation() stops
   // the run (the file being done is left as it was).
@@ -94,6 +100,8 @@ class Workspace {
   TransformationSession session_;
   std::vector<FileListEntry> fileList_;
   CancellationToken cancel_;
+  ServedTransformation served_;
+  bool serving_ = false;
 };
 
 }  // namespace velmora

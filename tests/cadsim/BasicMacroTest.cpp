@@ -102,6 +102,31 @@ TEST(BasicMacro, SubsFunctionsAndSelectCase) {
   EXPECT_EQ(ReadFile(out), "on\r\n");
 }
 
+TEST(BasicMacro, ReadsFilesAndWritesArraysFromOneBack) {
+  const auto folder = MakeScratchFolder("input");
+  const std::string in = WriteFile(folder / "in.txt", "1.5 -2  3e2\r\n\"a, b\",7\n").string();
+  const std::string out = (folder / "out.txt").string();
+  CadSession session;
+  Entity line;
+  line.type = "LWPOLYLINE";
+  line.points = {{1, 2, 0, 0.5}, {3, 4, 0, 0}, {5, 6, 0, 0}};
+  session.Document().Add(line);
+  const std::string source =
+      "Option Base 1\nSub main\nDim x As Double, y As Double, z As Double, s As String, n As Integer\n"
+      "Dim p() As MbePoint, e As New MbeElement\n"
+      "Open \"" + in + "\" For Input As #2\nInput #2, x, y, z\nInput #2, s, n\n"
+      "Open \"" + out + "\" For Output As #1\nPrint #1, x; y; z; \"|\"; s; n; \"|\"; -2^2 : Print #1, 2^0.5 * 2^0.5\n"
+      "If e.fromFile(0) = 0 And e.getPoints(p) = MBE_Success Then p(UBound(p)).x = 9 : p(1).y = LBound(p)\n"
+      "e.setPoints p\nInput #2, x\nClose\nEnd Sub\n";
+  // the last Input reads past the end
+  EXPECT_EQ(RunMicroStationMacro(session, source), "Error in line 12: Input past end of file");
+  EXPECT_EQ(ReadFile(out), " 1.5-2 300|a, b 7|-4\r\n 2\r\n");
+  const std::vector<Vertex>& points = session.Document().entities[0].points;
+  EXPECT_EQ(points[2].x, 9);
+  EXPECT_EQ(points[0].y, 1);
+  EXPECT_EQ(points[0].bulge, 0.5);
+}
+
 TEST(BasicMacro, RunsTheLinksQueriesThroughTheMacroKeyin) {
   const auto folder = MakeScratchFolder("links macros");
   CadSession session;

@@ -45,7 +45,7 @@ TEST(BasicRouteMacro, TheOptionsDecideWhatIsTurnedAndScaled) {
 TEST(BasicRouteMacro, AnalysisWritesTheOriginAndTheFileNameIsQuoted) {
   const QStringList analysis = BasicTransformMacro(BasicMacroMode::Analysis, "/tmp/a \"1\".tmp", {});
   EXPECT_TRUE(Holds(analysis, "Open \"/tmp/a \"\"1\"\".tmp\" For Output As #1"));
-  EXPECT_TRUE(Holds(analysis, "Print #1, origin.x; origin.y; origin.z"));
+  EXPECT_TRUE(Holds(analysis, "Print #1, origin.x; \" \"; origin.y; \" \"; origin.z"));
   EXPECT_TRUE(Holds(analysis, "Do While filePos >= 0"));
   const QStringList transformation = BasicTransformMacro(BasicMacroMode::Transformation, "/tmp/b.tmp", {});
   // elements the run appends are not visited again

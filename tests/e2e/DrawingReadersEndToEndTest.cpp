@@ -1,7 +1,8 @@
 // Reading the drawing open in velmora-cadsim through the CAD link on a virtual
 // X display, through the link's socket automation and DDE client: the LISP entity dump, the MicroStation BASIC element dump, and
 // control points taken from ten lines drawn as the last group, on each route
-// (VBA request, ActiveX walk, MicroStation BASIC macro).
+// (VBA request, ActiveX walk, MicroStation BASIC macro, MicroStation 10's
+// object model).
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -147,6 +148,40 @@ TEST_F(DrawingReadersEndToEnd, MicroStationLinesAndElementsThroughBasicMacros) {
   EXPECT_EQ(line.ElementId, "2");  // the file position
   ASSERT_EQ(line.Vertices.size(), 2u);
   EXPECT_DOUBLE_EQ(line.Vertices[0].y, 5600000.5);
+}
+
+TEST_F(DrawingReadersEndToEnd, MicroStationTenThroughItsObjectModel) {
+  velmora::test::SimulatorProcess sim({QStringLiteral("--platform"), QStringLiteral("2"), QStringLiteral("--drawing"),
+                                       drawing_, QStringLiteral("--behave"), QStringLiteral("version=10.17.02.61")});
+  ASSERT_TRUE(sim.Serves(SocketKind::Ole, QStringLiteral("MicroStationDGN.Application")));
+  CadLink& link = Link(2, true);
+  ExpectTenControlPoints(link);  // only the two-point lines of the last level
+  const DrawingRead read = ReadDrawingElements(link, kScopeAll, {});
+  ASSERT_NE(read.entities, nullptr) << read.failure;
+  cadsim::Drawing held;
+  ASSERT_TRUE(cadsim::LoadDxf(drawing_.toStdString(), held).ok);
+  const std::vector<int> records = held.MainEntities();
+  ASSERT_EQ(read.entities->Count(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const cadsim::Entity& e = held.entities[static_cast<std::size_t>(records[i])];
+    const CmEntity& r = *read.entities->GetEntity(i);
+    SCOPED_TRACE(e.handle);
+    EXPECT_EQ(r.ElementId, std::to_string(std::stoull(e.handle, nullptr, 16)));  // the element ID
+    EXPECT_EQ(r.LevelName, e.layer);
+    if (e.type == "TEXT") {
+      ASSERT_EQ(r.Kind(), CmKind::Text);
+      EXPECT_EQ(static_cast<const CmTextEntity&>(r).TextString, e.text);
+      EXPECT_EQ(static_cast<const CmTextEntity&>(r).Origin.x, e.points[0].x);
+      continue;
+    }
+    ASSERT_EQ(r.Kind(), CmKind::Polyline);
+    const auto& line = static_cast<const CmPolylineEntity&>(r);
+    ASSERT_EQ(line.Vertices.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(line.Vertices[k].x, e.points[k].x);  // every digit
+      EXPECT_EQ(line.Vertices[k].y, e.points[k].y);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Drawing files transformed in the real velmora-cadsim on a virtual display,
 // over the link's own sockets: a list of three files (one gone, one
-// read-only) and a simulator that dies in the middle of a drawing.
+// read-only), a simulator that dies in the middle of a drawing, and
+// MicroStation 10 walked element by element.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 #include "DxfFile.h"
 #include "LinkTestSupport.h"
 #include "cadlink/CadLink.h"
+#include "cadlink/LinkSettings.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
 #include "cadlink/SocketFolder.h"
@@ -192,6 +194,49 @@ TEST_F(DrawingFilesEndToEnd, WhatActiveXCannotTurnTheLispTailDoes) {
   EXPECT_NEAR(saved.entities[0].rotation, 0.5 + theta, 1e-6);
   EXPECT_NEAR(saved.entities[0].points[0].x, a.y, 0.001);
   EXPECT_NEAR(saved.entities[0].points[0].y, a.x, 0.001);
+}
+
+TEST_F(DrawingFilesEndToEnd, MicroStationTenElementByElementAsProjDoes) {
+  cadsim::Drawing d;
+  cadsim::Entity line;
+  line.type = "LWPOLYLINE";
+  line.points = {{7424000, 5548000, 0, 0}, {7424100, 5548050, 0, 0}, {7424200, 5548000, 0, 0}};
+  d.Add(line);
+  cadsim::Entity text;
+  text.type = "TEXT";
+  text.points = {{7424500, 5548100, 0, 0}, {0, 0, 0, 0}};
+  text.text = "B", text.height = 2, text.rotation = 0.5;
+  d.Add(text);
+  const std::string path = (folder_ / "plan.dxf").string();
+  ASSERT_TRUE(cadsim::SaveDxf(path, d).ok);
+  SimulatorProcess sim({QStringLiteral("--platform"), QStringLiteral("2"), QStringLiteral("--drawing"),
+                        QString::fromStdString(path), QStringLiteral("--behave"), QStringLiteral("version=10.17.02.61")});
+  ASSERT_TRUE(sim.Serves(SocketKind::Ole, QStringLiteral("MicroStationDGN.Application")));
+  cadlink::CadLink& link = Link();
+  link.platform = 2;
+  link.settings = cadlink::DefaultLinkSettings(2);
+  link.settings.useAxAuto = true;
+  ASSERT_TRUE(link.OpenCadConnection());
+  link.GetCadVersion();  // as connecting to a detected MicroStation V8 does
+  cadtransform::DrawingTransformContext context{link, *automation_, proj_, {}, {}};
+  const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
+  EXPECT_EQ(report.route, cadtransform::DrawingRoute::Com);
+  EXPECT_EQ(report.changed, 2);
+  automation_->Call(automation_->Get(link.app, QStringLiteral("ActiveDesignFile")), QStringLiteral("Save"));
+  link.CloseCadConnection();
+  cadsim::Drawing saved;
+  ASSERT_TRUE(cadsim::LoadDxf(path, saved).ok);
+  ASSERT_EQ(saved.entities.size(), 2u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const cadsim::Vertex& v = d.entities[0].points[k];
+    const TransformedPoint p = proj_.Transform(v.y, v.x);
+    EXPECT_NEAR(saved.entities[0].points[k].x, p.y, 0.001);
+    EXPECT_NEAR(saved.entities[0].points[k].y, p.x, 0.001);
+  }
+  const TransformedPoint a = proj_.Transform(5548100, 7424500), b = proj_.Transform(5548110, 7424500);
+  EXPECT_NEAR(saved.entities[1].rotation, 0.5 - std::atan2(b.y - a.y, b.x - a.x), 1e-6);
+  EXPECT_NEAR(saved.entities[1].points[0].x, a.y, 0.001);
+  EXPECT_NEAR(saved.entities[1].points[0].y, a.x, 0.001);
 }
 
 }  // namespace

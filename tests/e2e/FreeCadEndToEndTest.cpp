@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,11 +32,13 @@
 #include "cadlink/FreeCad.h"
 #include "cadlink/FreeCadAddon.h"
 #include "cadlink/FreeCadRoutes.h"
+#include "cadlink/FreeCadStart.h"
 #include "cadlink/LinkConnection.h"
 #include "cadlink/Platforms.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketFolder.h"
 #include "cadtransform/DrawingTransform.h"
+#include "cadtransform/FreeCadBatch.h"
 #include "cadtransform/ProjTransform.h"
 #include "drawing/LocalSimilarity.h"
 #include "support/ScriptedDialogs.h"
@@ -432,6 +435,89 @@ TEST_F(FreeCadEndToEndTest, AScriptedClickPicksTheExactVertexAimedAt) {
   EXPECT_EQ(extents.xMin, 5600000.456);
 }
 
+TEST_F(FreeCadEndToEndTest, AClickFarFromEveryVertexIsExactToTheMillimetre) {
+  CadLink& link = Link();
+  // No vertex within metres; the view's own mapping rounds to 0.5 m here.
+  constexpr double kNorth = 5600040.0567, kEast = 7500040.1234, kHalf = 0.25;
+  ASSERT_EQ(link.Picking().ZoomToWindow(kNorth - kHalf, kEast - kHalf, kNorth + kHalf, kEast + kHalf), 1);
+  const VariantList screen = automation_.Call(Document(), "ScreenPoint", {kEast, kNorth, 0.0}).ToList();
+  ASSERT_EQ(screen.size(), 2);
+  PickedPoint picked;
+  {
+    Clicker clicker(static_cast<int>(screen[0].ToInteger()), static_cast<int>(screen[1].ToInteger()));
+    picked = link.Picking().PickPoint("Wskaż punkt");
+  }
+  ASSERT_EQ(picked.result, 1);
+  EXPECT_NEAR(picked.x, kNorth, 0.001);
+  EXPECT_NEAR(picked.y, kEast, 0.001);
+}
+
+// The list of drawings through freecadcmd, without FreeCAD's window: names
+// that a careless script would break on, a file FreeCAD cannot open, a DXF
+// file (never given to FreeCAD), ".bak" copies, and every vertex against PROJ.
+TEST_F(FreeCadEndToEndTest, AListOfDrawingsIsTransformedByFreeCadWithoutItsWindow) {
+  const QString folder = Scratch("freecad-list");
+  const QString odd = folder + "/Plan 'A' \"B\" \\ Łódź.FCStd";
+  const QString plain = folder + "/plain.FCStd";
+  const QString broken = folder + "/broken.FCStd";
+  const QString dxf = folder + "/plan.dxf";
+  for (const QString& copy : {odd, plain}) ASSERT_TRUE(QFile::copy(drawing_, copy));
+  velmora::test::WriteFile(broken.toStdString(), "not a zip archive");
+  velmora::test::WriteFile(dxf.toStdString(), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+  std::vector<cadtransform::DrawingListRow> rows{{odd, {}}, {broken, {}}, {dxf, {}}, {plain, {}}};
+  const std::vector<FreeCadElement> before = ReadSaved(drawing_);
+
+  velmora::test::ProjTransform2000To1992 proj, check;
+  ASSERT_TRUE(proj.Ready());
+  cadtransform::FreeCadBatchSettings batch;
+  batch.addonFolder = kAddon;
+  batch.startMs = kScriptMs;
+  batch.requestMs = kScriptMs;
+  QElapsedTimer clock;
+  clock.start();
+  const cadtransform::DrawingListOutcome outcome =
+      cadtransform::RunFreeCadDrawingList(proj, {}, {}, rows, {true}, batch);
+  std::printf("freecadcmd: a list of 4 drawings (2 of %zu elements) in %lld ms\n", before.size(),
+              static_cast<long long>(clock.elapsed()));
+  EXPECT_FALSE(outcome.linkLost) << outcome.message.toStdString();
+  EXPECT_EQ(outcome.done, 2);
+  const QString done = QString::fromUtf8(cadtransform::kStatusDone);
+  const QString notOpened = QString::fromUtf8(cadtransform::kStatusNotOpened);
+  EXPECT_EQ(rows[0].status, done);
+  EXPECT_EQ(rows[1].status, notOpened);
+  EXPECT_EQ(rows[2].status, notOpened);
+  EXPECT_EQ(rows[3].status, done);
+  EXPECT_EQ(velmora::test::ReadFile(dxf.toStdString()), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+  EXPECT_EQ(velmora::test::ReadFile(broken.toStdString()), "not a zip archive");
+  for (const QString& path : {odd, plain}) {
+    EXPECT_EQ(velmora::test::ReadFile((path + ".bak").toStdString()), velmora::test::ReadFile(drawing_.toStdString()));
+    EXPECT_FALSE(QFile::exists(path + ".velmora-saving.FCStd"));
+  }
+
+  for (const QString& path : {odd, plain}) {
+    // Read back under a plain name: FreeCAD takes a backslash for a folder separator.
+    const QString readable = Scratch("freecad-readable") + "/saved.FCStd";
+    ASSERT_TRUE(QFile::copy(path, readable));
+    const std::vector<FreeCadElement> after = ReadSaved(readable);
+    ASSERT_EQ(after.size(), before.size());
+    for (const FreeCadElement& e : before) {
+      const FreeCadElement* now = Find(after, e.name);
+      ASSERT_NE(now, nullptr) << e.name.toStdString();
+      const bool rigid = e.kind == FreeCadElement::Kind::Text || e.kind == FreeCadElement::Kind::Block ||
+                         e.kind == FreeCadElement::Kind::Circle || e.kind == FreeCadElement::Kind::Arc;
+      for (size_t i = 0; i < (rigid ? 1 : e.PointCount()); ++i) {
+        const TransformedPoint t = check.Transform(e.points[3 * i + 1], e.points[3 * i]);
+        ASSERT_TRUE(t.ok);
+        EXPECT_NEAR(now->points[3 * i], t.y, 0.001) << e.name.toStdString() << " vertex " << i;
+        EXPECT_NEAR(now->points[3 * i + 1], t.x, 0.001) << e.name.toStdString() << " vertex " << i;
+      }
+    }
+    const FreeCadElement& text = *Find(before, "Text");
+    const LocalSimilarity local = MeasureLocalSimilarity(check, text.points[0], text.points[1]);
+    EXPECT_NEAR(Find(after, "Text")->angle, 30 + local.rotation * 180 / std::numbers::pi, 1e-9);
+  }
+}
+
 TEST_F(FreeCadEndToEndTest, ASecondFreeCadLeavesTheSocketToTheFirst) {
   FreeCadGui second(env_, drawing_);
   EXPECT_TRUE(second.Said("another FreeCAD already serves", kStartMs)) << second.Output().toStdString();
@@ -456,6 +542,25 @@ TEST_F(FreeCadEndToEndTest, ASocketOfAnotherUserIsRefused) {
   EXPECT_TRUE(opened.message.contains("another user")) << opened.message.toStdString();
 }
 
+TEST_F(FreeCadEndToEndTest, TheAddOnServesOnlyASocketOfItsOwnInAPrivateFolder) {
+  QProcessEnvironment checks = env_;
+  const QString json = Scratch("freecad-serve") + "/results.json";
+  checks.insert("VELMORA_FC_ADDON", kAddon);
+  checks.insert("VELMORA_FC_SCRATCH", Scratch("freecad-serve-folders"));
+  checks.insert("VELMORA_FC_JSON", json);
+  QString output;
+  ASSERT_TRUE(RunFreeCadCmd(kScripts + "/serve_checks.py", checks, output)) << output.toStdString();
+  QFile file(json);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << output.toStdString();
+  const QJsonObject results = QJsonDocument::fromJson(file.readAll()).object();
+  EXPECT_TRUE(results["open-folder"].toString().contains("open to other users")) << output.toStdString();
+  EXPECT_TRUE(results["plain-file"].toString().contains("not a socket of this user"));
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(results["other-user"].toString().contains("not a socket of this user")) << output.toStdString();
+  }
+  EXPECT_EQ(results["stale"].toString(), "") << "a socket nothing answers on is taken over";
+}
+
 // Last: it closes FreeCAD (and starts another on the socket it left).
 TEST_F(FreeCadEndToEndTest, FreeCadClosedDuringAPickIsToldAndNothingHangs) {
   CadLink& link = Link();
@@ -477,10 +582,22 @@ TEST_F(FreeCadEndToEndTest, FreeCadClosedDuringAPickIsToldAndNothingHangs) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("FreeCAD"), std::string::npos) << errors[0];
 
-  // The killed FreeCAD left its socket file; the next one takes it over.
+  // The killed FreeCAD left its socket file; the one the link starts on demand
+  // (with the add-on from beside the program) takes it over.
   ASSERT_TRUE(QFile::exists(SocketPath(SocketKind::Ole, kFreeCadProgId)));
-  FreeCadGui next(env_, drawing_);
-  EXPECT_GE(next.WaitUntilServing(), 0) << next.Output().toStdString();
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "QTWEBENGINE_DISABLE_SANDBOX",
+                           "QT_QPA_PLATFORM"})
+    qputenv(name, env_.value(name).toLocal8Bit());
+  SetFreeCadStart({{"freecad", "-", "-M", kAddon}, kStartMs});
+  const Variant app = FreeCadApplication(link);
+  SetFreeCadStart({});
+  LinkConnection started({10000, 10000});
+  ASSERT_TRUE(started.Open(SocketKind::Ole, kFreeCadProgId, "test").ok());
+  const pid_t startedPid = static_cast<pid_t>(started.Peer().pid);
+  ASSERT_GT(startedPid, 1);
+  EXPECT_TRUE(app.IsObject());
+  EXPECT_EQ(questions_.TextsWithIcon(MessageIcon::Error).size(), 1u) << "only the lost pick was told";
+  ::kill(startedPid, SIGKILL);
 }
 
 }  // namespace

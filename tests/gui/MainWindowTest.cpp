@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <unistd.h>
@@ -167,6 +168,26 @@ TEST_F(MainWindowTest, ASystemRemovedFromTheCatalogueLeavesItsListWithoutASelect
   EXPECT_EQ(proj1->currentIndex(), -1);
   EXPECT_EQ(Find<QComboBox>("ComboBoxProj2")->currentText(), "WGS 84");
   EXPECT_EQ(program->Window().SourceName(), "1992");  // kept until a new choice
+}
+
+TEST_F(MainWindowTest, TheCadPageStartsWithItsOptionsAsShipped) {
+  ShowPage(kPageCad);
+  struct Case {
+    const char* box;
+    bool checked;
+  } const cases[] = {
+      {"CheckBoxNoRotateUnrotatedText", true}, {"CheckBoxNoRotateUnrotatedSymbol", true},
+      {"CheckBoxNoScaleSymbol", true},         {"CheckBoxProcessXrefs", true},
+      {"CheckBoxProcessImages", true},         {"CheckBoxMsSetGlobalOrigin", false},
+  };
+  for (const Case& c : cases) {
+    auto* box = Find<QCheckBox>(c.box);
+    EXPECT_EQ(box->isChecked(), c.checked) << c.box;
+    EXPECT_TRUE(box->isEnabled()) << c.box;  // no CAD platform yet
+  }
+  EXPECT_TRUE(Find<QRadioButton>("RadioButtonSingleDGN")->isChecked());
+  EXPECT_EQ(Find<QLineEdit>("ValEditMsGlobalOriginX")->text(), "0");
+  EXPECT_FALSE(Find<QLineEdit>("ValEditMsGlobalOriginX")->isVisible());
 }
 
 TEST_F(MainWindowTest, DroppedFilesReachOnlyTheListsOfPagesOneAndTwo) {

@@ -1,6 +1,7 @@
 // The point service against the running window: the calculator's result for
 // the same point, asked from another process by velmora-cli; other
-// identifiers get no answer; only the user can reach the socket.
+// identifiers get no answer; only the user can reach the socket; while a run
+// holds the window's thread the service answers with the run's preparation.
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include "GuiFixture.h"
 #include "app/PointService.h"
 #include "app/TDalveroFrm.h"
+#include "app/WorkspaceLink.h"
 #include "common/PointServiceProtocol.h"
 
 namespace velmora::test {
@@ -51,6 +53,16 @@ class PointServiceTest : public GuiTest {
             cli.readAllStandardError().toStdString()};
   }
 
+  // The same while this thread waits without handling any event, as a
+  // drawing run waits for the CAD program.
+  CliRun AskWhileTheWindowWaits(const QString& x, const QString& y) {
+    QProcess cli;
+    cli.start(VELMORA_CLI_EXECUTABLE, {"point-service", "--server", name_, x, y});
+    EXPECT_TRUE(cli.waitForFinished(20000));
+    return {cli.exitCode(), cli.readAllStandardOutput().toStdString(),
+            cli.readAllStandardError().toStdString()};
+  }
+
   QString name_;
 };
 
@@ -68,6 +80,26 @@ TEST_F(PointServiceTest, AnotherProcessGetsTheCalculatorsResultForTheSamePoint) 
   PrepareOnTheCalculator("2000/7", "WGS 84");
   const CliRun degrees = AskFromAnotherProcess("5762899.772", "7500000");
   EXPECT_EQ(degrees.out, "52.00000000 21.00000000\n");
+}
+
+TEST_F(PointServiceTest, WhileARunWaitsTheServiceAnswersWithTheRunsPreparation) {
+  PrepareOnTheCalculator("2000/7", "1992");
+  Workspace& workspace = program->Link().GetWorkspace();
+  {
+    // What "Start !" on the CAD page holds for its run.
+    const auto hold = workspace.Served().HoldForRun(workspace.Session().Freeze());
+    ASSERT_NE(hold, nullptr);
+    PrepareOnTheCalculator("2000/7", "WGS 84");  // the window prepares again meanwhile
+    const CliRun run = AskWhileTheWindowWaits("5762899.772", "7500000");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "461197.242 637253.161\n");
+    const CliRun refused = AskWhileTheWindowWaits("5762899.772", "1e30");
+    EXPECT_EQ(refused.exitCode, 1);  // the failure flag, not 0,0
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(hold->Counts().transformed, 1);
+    EXPECT_EQ(hold->Counts().refused, 1);
+  }
+  EXPECT_EQ(AskWhileTheWindowWaits("5762899.772", "7500000").out, "52.00000000 21.00000000\n");
 }
 
 TEST_F(PointServiceTest, BeforeAnyPreparationThePointIsRefused) {

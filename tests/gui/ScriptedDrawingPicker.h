@@ -5,21 +5,27 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/DrawingPicker.h"
 #include "app/TopmostBand.h"
+#include "support/TestFolders.h"
 
 namespace velmora::test {
 
 class ScriptedDrawingPicker : public DrawingPicker {
  public:
   struct Call {
-    std::string operation;  // "PickPoint", "PickRectangle", "ZoomToPoint", "GetDrawingSamplePoint"
+    std::string operation;  // "PickPoint", "PickRectangle", "ZoomToPoint", "GetDrawingSamplePoint", "DumpPoints"
     QString prompt;
     double x = 0, y = 0, z = 0;
     bool windowOnTop = false;
+    int kind = 0, scope = 0;  // DumpPoints
   };
 
   explicit ScriptedDrawingPicker(QWidget* window) : window_(window) {}
@@ -30,6 +36,11 @@ class ScriptedDrawingPicker : public DrawingPicker {
   std::deque<cadlink::PickedPoint> points;
   std::deque<cadlink::PickedRectangle> rectangles;
   cadlink::DrawingSamplePoint sample;
+  // The next points dumps' texts; nullopt: the CAD program fails (throws).
+  // An empty queue gives no dump.
+  std::deque<std::optional<std::string>> dumps;
+  // Called while a dump is being made.
+  std::function<void()> whileDumping;
   std::vector<Call> calls;
 
   bool EnsurePlatform() override { return platform; }
@@ -50,6 +61,18 @@ class ScriptedDrawingPicker : public DrawingPicker {
   cadlink::DrawingSamplePoint GetDrawingSamplePoint() override {
     Record("GetDrawingSamplePoint", {});
     return sample;
+  }
+  cadlink::PointsDumpResult DumpPoints(int kind, int scope) override {
+    Record("DumpPoints", {});
+    calls.back().kind = kind;
+    calls.back().scope = scope;
+    if (whileDumping) whileDumping();
+    if (!platform || dumps.empty()) return {};
+    const std::optional<std::string> text = Next(dumps);
+    if (!text) throw std::runtime_error("the CAD program stopped answering");
+    const std::string path = (MakeScratchFolder("dump") / ("points" + std::to_string(calls.size()) + ".tmp")).string();
+    std::ofstream(path, std::ios::binary) << *text;
+    return {1, path};
   }
 
  private:

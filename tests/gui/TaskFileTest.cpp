@@ -109,7 +109,7 @@ TEST_F(TaskFileTest, SaveAndOpenRestoreEveryStoredControlAndCell) {
   EXPECT_EQ(Find<QComboBox>("ComboBoxTransMet")->currentIndex(), 1);
   EXPECT_EQ(Window().KindCode(), 2);
   EXPECT_TRUE(Find<QCheckBox>("CheckBoxHausbrandt")->isChecked());
-  EXPECT_TRUE(Find<QCheckBox>("CheckBoxProcessXrefs")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>("CheckBoxProcessXrefs")->isChecked());  // saved unchecked
   EXPECT_EQ(Find<QLineEdit>("ValEditMsGlobalOriginX")->text(), "12,5");
   EXPECT_EQ(Find<QComboBox>("ComboBoxProj1")->currentText(), "2000/7");
   EXPECT_EQ(Find<QComboBox>("ComboBoxProj2")->currentText(), "1992");
@@ -156,7 +156,7 @@ TEST_F(TaskFileTest, ANewTaskIsTheShippedTemplateWhichAFreshWindowMatches) {
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(Find<QRadioButton>("RadioButtonTtProj")->isChecked());
   EXPECT_FALSE(Find<QCheckBox>("CheckBoxHausbrandt")->isChecked());
-  EXPECT_FALSE(Find<QCheckBox>("CheckBoxProcessImages")->isChecked());
+  EXPECT_TRUE(Find<QCheckBox>("CheckBoxProcessImages")->isChecked());  // as the template has it
   EXPECT_EQ(Table().RowCount(), 2);
   EXPECT_EQ(Table().Cell(kColNumberW, 0), "t   lNumer w.");
   EXPECT_TRUE(Table().IsRowEmpty(1));

@@ -106,7 +106,7 @@ std::vector<Token> Tokenize(const std::string& line) {
       for (const char* p : pairs) {
         if (line.compare(i, 2, p) == 0) op = p;
       }
-      if (std::string("&+-*/\\=<>(),;#:.").find(c) == std::string::npos) {
+      if (std::string("&+-*/\\=<>(),;#:.^").find(c) == std::string::npos) {
         throw BasicError(std::string("unexpected character '") + c + "'");
       }
       out.push_back({Token::Kind::Op, op, 0});
@@ -154,6 +154,8 @@ class Machine {
         AddProcedure(i, l);
       } else if (moduleLevel && (StartsWord(u, "DIM") || StartsWord(u, "GLOBAL"))) {
         moduleDeclarations_.push_back(i);
+      } else if (moduleLevel && u.rfind("OPTION BASE", 0) == 0) {
+        optionBase_ = Trim(u.substr(11)) == "1" ? 1 : 0;
       }
     }
   }
@@ -439,9 +441,18 @@ class Machine {
       pc = (step >= 0 ? Number(v) <= limit : Number(v) >= limit) ? head + 1 : pc + 1;
       return true;
     }
-    Statement();
+    Statements();
     ++pc;
     return true;
+  }
+
+  // Statements separated by ":" on one line.
+  void Statements() {
+    Statement();
+    while (Peek().kind == Token::Kind::Op && Peek().text == ":") {
+      Next();
+      Statement();
+    }
   }
 
   // For v = a To b [Step s]
@@ -544,7 +555,7 @@ class Machine {
       pc = Label(NumberText(Next().number));
       return false;
     }
-    Statement();
+    Statements();
     return true;
   }
 
@@ -595,6 +606,7 @@ class Machine {
     if (w == "PRINT") return Print();
     if (w == "WRITE") return WriteStatement();
     if (w == "CLOSE") return Close();
+    if (w == "INPUT") return Input();
     if (w == "ON") return OnError();
     if (w == "LET") return Assign(Expect(Token::Kind::Name).text);
     if (w == "CALL") {
@@ -602,6 +614,7 @@ class Machine {
       return Invoke(name.text, true);
     }
     if (Peek().text == "=" && Peek().kind == Token::Kind::Op) return Assign(w);
+    if (Peek().text == "(" && IsArray(w)) return AssignItem(w);
     Invoke(w, false);
   }
 
@@ -639,8 +652,14 @@ class Machine {
     const std::string mode = Expect(Token::Kind::Name).text;
     if (Expect(Token::Kind::Name).text != "AS") throw BasicError("As expected");
     const int number = FileNumber();
+    if (files_.count(number) || inputs_.count(number)) throw BasicError("file already open");
+    if (mode == "INPUT") {
+      auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+      if (!*in) throw BasicError("File not found: " + path);
+      inputs_[number] = std::move(in);
+      return;
+    }
     if (mode != "OUTPUT" && mode != "APPEND") throw BasicError("file mode " + mode + " is not supported");
-    if (files_.count(number)) throw BasicError("file already open");
     auto out = std::make_unique<std::ofstream>(
         path, std::ios::binary | (mode == "APPEND" ? std::ios::app : std::ios::trunc));
     if (!*out) throw BasicError("cannot open " + path);
@@ -675,7 +694,7 @@ class Machine {
   void Print() {
     OpenFile& f = FileFor();
     bool newline = true;
-    while (Peek().kind != Token::Kind::End) {
+    while (!AtEnd()) {
       if (Peek().text == ";" || Peek().text == ",") {
         if (Next().text == ",") Emit(f, std::string(kPrintZone - f.column % kPrintZone, ' '));
         newline = false;
@@ -693,7 +712,7 @@ class Machine {
   void WriteStatement() {
     OpenFile& f = FileFor();
     std::string line;
-    while (Peek().kind != Token::Kind::End) {
+    while (!AtEnd()) {
       const BasicValue v = Expression();
       if (!line.empty()) line += ',';
       line += v.kind == BasicValue::Kind::Number ? NumberText(v.number) : "\"" + Text(v) + "\"";
@@ -703,15 +722,80 @@ class Machine {
   }
 
   void Close() {
-    if (Peek().kind == Token::Kind::End) {
+    if (AtEnd()) {
       files_.clear();
+      inputs_.clear();
       return;
     }
     for (;;) {
-      files_.erase(FileNumber());
+      const int number = FileNumber();
+      files_.erase(number);
+      inputs_.erase(number);
       if (Peek().text != ",") break;
       Next();
     }
+  }
+
+  // Input #n, a, b: the next fields of the file into the variables. Fields end
+  // at a comma or a line end, numbers also at a blank; a quoted field is a string.
+  void Input() {
+    if (Peek().text == "#") Next();
+    const int number = static_cast<int>(Expect(Token::Kind::Number).number);
+    const auto it = inputs_.find(number);
+    if (it == inputs_.end()) throw BasicError("bad file number " + std::to_string(number));
+    std::istream& in = *it->second;
+    for (;;) {
+      if (Peek().text == ",") Next();
+      if (AtEnd()) break;
+      const std::string name = Bare(Expect(Token::Kind::Name).text);
+      BasicValue& v = variables_[name];
+      const bool text = v.kind == BasicValue::Kind::Text;
+      std::string field;
+      int c = in.get();
+      while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = in.get();
+      if (c == EOF) throw BasicError("Input past end of file");
+      if (c == '"') {
+        for (c = in.get(); c != EOF && c != '"'; c = in.get()) field += static_cast<char>(c);
+        c = in.get();
+      } else {
+        for (; c != EOF && c != ',' && c != '\r' && c != '\n' && (text || (c != ' ' && c != '\t')); c = in.get())
+          field += static_cast<char>(c);
+      }
+      while (c == ' ' || c == '\t') c = in.get();
+      if (c != ',' && c != EOF) in.unget();  // a line end stays for the next field's skip
+      v = text ? BasicValue::Of(Trim(field)) : BasicValue::Of(Number(BasicValue::Of(field)));
+    }
+  }
+
+  bool IsArray(const std::string& name) const {
+    const auto it = variables_.find(Bare(name));
+    return it != variables_.end() && it->second.kind == BasicValue::Kind::Array;
+  }
+
+  // name(i) = value  |  name(i).x = value
+  void AssignItem(const std::string& name) {
+    std::vector<std::string> refs;
+    const std::vector<BasicValue> index = Arguments(refs, true);
+    std::string member;
+    if (Peek().kind == Token::Kind::Op && Peek().text == ".") {
+      Next();
+      member = Expect(Token::Kind::Name).text;
+    }
+    if (Next().text != "=") throw BasicError("= expected");
+    const BasicValue value = Expression();
+    EndOfStatement();
+    BasicValue& array = variables_[Bare(name)];
+    const double i = index.size() == 1 ? Number(index[0]) - optionBase_ : -1;
+    if (i < 0 || i >= static_cast<double>(array.items.size())) throw BasicError("subscript out of range");
+    BasicValue& item = array.items[static_cast<std::size_t>(i)];
+    if (member.empty()) {
+      item = value;
+      return;
+    }
+    if (item.kind != BasicValue::Kind::Point || (member != "X" && member != "Y" && member != "Z")) {
+      throw BasicError("cannot set " + name + "." + member);
+    }
+    (member == "X" ? item.point.x : member == "Y" ? item.point.y : item.point.z) = Number(value);
   }
 
   void OnError() {
@@ -796,13 +880,13 @@ class Machine {
         Next();
         return args;
       }
-    } else if (Peek().kind == Token::Kind::End) {
+    } else if (AtEnd()) {
       return args;
     }
     for (;;) {
       const bool plainName = Peek().kind == Token::Kind::Name &&
                              (tokens_[at_ + 1].text == "," || tokens_[at_ + 1].text == ")" ||
-                              tokens_[at_ + 1].kind == Token::Kind::End);
+                              tokens_[at_ + 1].text == ":" || tokens_[at_ + 1].kind == Token::Kind::End);
       refs.push_back(plainName && variables_.count(Bare(Peek().text)) ? Bare(Peek().text) : std::string());
       args.push_back(Expression());
       if (Peek().text != ",") break;
@@ -913,7 +997,17 @@ class Machine {
       Next();
       return BasicValue::Of(-Number(Unary()));
     }
-    return Primary();
+    return Power();
+  }
+
+  // a ^ b binds tighter than a sign: -2^2 is -4
+  BasicValue Power() {
+    BasicValue base = Primary();
+    while (Peek().kind == Token::Kind::Op && Peek().text == "^") {
+      Next();
+      base = BasicValue::Of(std::pow(Number(base), Number(Unary())));
+    }
+    return base;
   }
 
   BasicValue Primary() {
@@ -945,7 +1039,7 @@ class Machine {
         std::vector<std::string> refs;
         const std::vector<BasicValue> index = Arguments(refs, true);
         const BasicValue& array = variables_[Bare(name)];
-        const double i = index.size() == 1 ? Number(index[0]) : -1;
+        const double i = index.size() == 1 ? Number(index[0]) - optionBase_ : -1;
         if (i < 0 || i >= static_cast<double>(array.items.size())) throw BasicError("subscript out of range");
         const BasicValue item = array.items[static_cast<std::size_t>(i)];
         if (Peek().kind != Token::Kind::Op || Peek().text != ".") return item;
@@ -990,9 +1084,9 @@ class Machine {
     if (name == "TRUE" && a.empty()) return BasicValue::Of(-1.0);
     if (name == "FALSE" && a.empty()) return BasicValue::Of(0.0);
     if (a.size() != 1) return std::nullopt;
-    if (name == "LBOUND" && a[0].kind == BasicValue::Kind::Array) return BasicValue::Of(0.0);
+    if (name == "LBOUND" && a[0].kind == BasicValue::Kind::Array) return BasicValue::Of(static_cast<double>(optionBase_));
     if (name == "UBOUND" && a[0].kind == BasicValue::Kind::Array) {
-      return BasicValue::Of(static_cast<double>(a[0].items.size()) - 1);
+      return BasicValue::Of(static_cast<double>(a[0].items.size()) - 1 + optionBase_);
     }
     if (name == "STR$" || name == "STR") {
       const double n = Number(a[0]);
@@ -1062,8 +1156,10 @@ class Machine {
     if (Peek().kind != kind) throw BasicError("syntax error");
     return Next();
   }
+  // The end of the line, or ":" before the next statement.
+  bool AtEnd() const { return Peek().kind == Token::Kind::End || (Peek().kind == Token::Kind::Op && Peek().text == ":"); }
   void EndOfStatement() const {
-    if (Peek().kind != Token::Kind::End) throw BasicError("end of statement expected");
+    if (!AtEnd()) throw BasicError("end of statement expected");
   }
 
   static std::string StripComment(const std::string& raw) {
@@ -1082,6 +1178,8 @@ class Machine {
   std::map<std::string, std::size_t> labels_;
   std::map<std::string, BasicValue> variables_;
   std::map<int, OpenFile> files_;
+  std::map<int, std::unique_ptr<std::ifstream>> inputs_;  // Open ... For Input
+  int optionBase_ = 0;  // the first index of arrays (Option Base)
   std::vector<Token> tokens_;
   std::size_t at_ = 0;
   std::string handler_;

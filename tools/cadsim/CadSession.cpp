@@ -10,7 +10,9 @@
 
 #include "DxfFile.h"
 #include "MbeObjects.h"
+#include "MbeTransform.h"
 #include "PointsDumpMacro.h"
+#include "VbaTransformMacro.h"
 #include "common/Numbers.h"
 #include "common/ExchangeFolder.h"
 #include "common/SpecialFolders.h"
@@ -404,6 +406,10 @@ void CadSession::RunLine(const std::string& line) {
     windowAreaPoints_ = -1;
     return;
   }
+  if (keyinList && upper.rfind("GO=", 0) == 0) {
+    if (!SetGlobalOrigin(*this, rest.substr(3))) Write("Invalid global origin: " + rest + "\n");
+    return;
+  }
   if (upper == "NULL" || upper == "NOCOMMAND" || upper.rfind("PLACE FENCE", 0) == 0) return;
   RunCommand(Words(line));
 }
@@ -441,6 +447,7 @@ std::string CadSession::RunMacroFile(const std::string& path) {
   ++running_;
   const std::string error = RunMicroStationMacro(*this, source.str());
   --running_;
+  if (keyinList) WriteDesignChanges(*this);
   Changed();
   return error.empty() ? error : "Macro " + path + ": " + error;
 }
@@ -551,6 +558,7 @@ bool CadSession::RunLinkMacro(const std::string& name) {
     return true;
   }
   if (macro == "DUMPELEMENTS") return RunDumpElementsMacro(*this, folder);
+  if (macro == "TRANSFORM") return RunTransformMacro(*this, folder);
   if (macro == "GETDRAWINGBOUNDINGBOX") {
     const auto box = Document().AllExtents();
     {

@@ -65,6 +65,9 @@ class CadSession : public LispHost {
   std::function<void()> changed;
   // MbeSession.msVersion of the MicroStation platforms.
   std::string productVersion;
+  // MicroStation: the coordinates of the design plane's lower-left corner
+  // (the global origin, MbeTransform.h).
+  double globalOriginX = 0, globalOriginY = 0;
   // MicroStation: ";" separates key-ins on a line and "@file" reads the
   // key-ins that follow from a file.
   bool keyinList = false;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "BasicMacro.h"
+#include "MbeTransform.h"
 
 namespace cadsim {
 namespace {
@@ -18,6 +19,7 @@ class MbeHost : public BasicHost {
   explicit MbeHost(CadSession& s) : s_(s) {}
 
   std::optional<BasicValue> Call(const std::string& name, std::vector<BasicValue>& args) override {
+    if (auto edit = edits_.Call(name, args, ElementIndex(args))) return edit;
     const auto text = [&args](std::size_t i) { return i < args.size() ? args[i].text : std::string(); };
     if (name == "MBESENDCOMMAND" || name == "MBESENDKEYIN") {
       s_.Type(text(0) + "\r");
@@ -101,6 +103,8 @@ class MbeHost : public BasicHost {
     }
     if (name == "MBESENDDATAPOINT") {
       if (!args.empty() && args[0].kind == BasicValue::Kind::Point) s_.DataPoint(args[0].point);
+      if (args.size() >= 3 && args[0].kind == BasicValue::Kind::Number)
+        s_.DataPoint({args[0].number, args[1].number, args[2].number});
       return BasicValue::Of(static_cast<double>(kSuccess));
     }
     if (name == "MBESTARTDEFAULTCOMMAND" || name == "MBESENDRESET" || name == "MBESETAPPVARIABLE") {
@@ -110,6 +114,7 @@ class MbeHost : public BasicHost {
   }
 
   std::optional<BasicValue> Property(const std::string& name) override {
+    if (auto edit = edits_.Property(name)) return edit;
     if (name == "MBESESSION.MSVERSION") return BasicValue::Of(s_.productVersion);
     if (name == "MBESESSION.MSPRODUCT") return BasicValue::Of(1.0);
     if (name == "MBEDGNINFO.DGNFILENAME") {
@@ -300,7 +305,17 @@ class MbeHost : public BasicHost {
     return &s_.Document().entities[static_cast<std::size_t>(it->second)];
   }
 
+  // The file position of the element the object holds (not of a component);
+  // -1 when it holds none.
+  int ElementIndex(const std::vector<BasicValue>& args) {
+    const int object = args.empty() ? -1 : static_cast<int>(args[0].number);
+    const auto it = loaded_.find(object);
+    if (it == loaded_.end() || component_[object] >= 0) return -1;
+    return it->second;
+  }
+
   CadSession& s_;
+  MbeEdits edits_{s_};
   bool locating_ = false;
   std::string located_;
   std::map<int, int> loaded_;  // element object -> file position

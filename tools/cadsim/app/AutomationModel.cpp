@@ -1,5 +1,6 @@
 #include "AutomationModel.h"
 
+#include "MicroStationCom.h"
 #include "PlatformObjects.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,24 @@ QString ObjectNameOf(const Entity& e) {
   return QStringLiteral("AcDbEntity");
 }
 
+// GetXData(AppName, XDataType, XDataValue) gives its two output arguments as
+// [types, values]: the application name (1001) and its strings (1000); an
+// empty name gives the entity's data of any application.
+LinkResult ExtendedData(const Entity& e, const QString& app) {
+  constexpr int kApplicationCode = 1001, kStringCode = 1000;
+  VariantList types, values;
+  const QString own = QString::fromStdString(e.xdataApp);
+  if (!own.isEmpty() && (app.isEmpty() || app.compare(own, Qt::CaseInsensitive) == 0)) {
+    types << kApplicationCode;
+    values << own;
+    for (const std::string& text : e.xdataTexts) {
+      types << kStringCode;
+      values << QString::fromStdString(text);
+    }
+  }
+  return LinkResult::Value(VariantList{Variant(types), Variant(values)});
+}
+
 class SimEntity : public SimObject {
  public:
   SimEntity(SimContext& c, std::string handle) : SimObject(c), handle_(std::move(handle)) {}
@@ -197,6 +216,7 @@ class SimEntity : public SimObject {
   LinkResult DoCall(const QString& name, const VariantList& args) override {
     Drawing& d = c_.session.Document();
     if (!Find()) return Failed(QStringLiteral("The object has been erased."));
+    if (Is(name, "GetXData")) return ExtendedData(*Find(), args.value(0).ToString());
     if (Is(name, "Move")) {
       if (args.size() != 2) return BadArgs();
       const auto a = PointOf(args[0]), b = PointOf(args[1]);
@@ -476,10 +496,13 @@ class SimApplication : public SimObject {
   using SimObject::SimObject;
 
  protected:
-  LinkResult DoGet(const QString& name, const VariantList&) override {
+  LinkResult DoGet(const QString& name, const VariantList& args) override {
     const SimPlatform& p = c_.platform;
+    if (p.code == 2)
+      if (auto member = MicroStationApplicationGet(c_, name, args)) return *member;
     if (Is(name, "Name")) return LinkResult::Value(QString::fromStdString(p.product));
-    if (Is(name, "Version")) return LinkResult::Value(QString::fromStdString(p.version));
+    if (Is(name, "Version"))
+      return LinkResult::Value(c_.behaviour.version.isEmpty() ? QString::fromStdString(p.version) : c_.behaviour.version);
     if (Is(name, "Caption")) return LinkResult::Value(QString::fromStdString(p.titlePrefix));
     if (Is(name, "FullName")) return LinkResult::Value(QCoreApplication::applicationFilePath());
     if (Is(name, "Path")) return LinkResult::Value(QCoreApplication::applicationDirPath());
@@ -501,6 +524,8 @@ class SimApplication : public SimObject {
   }
   LinkResult DoCall(const QString& name, const VariantList& args) override {
     CadSession& s = c_.session;
+    if (c_.platform.code == 2)
+      if (auto member = MicroStationApplicationCall(c_, name, args)) return *member;
     if (Is(name, "ZoomCenter")) {
       const auto p = args.size() == 2 ? PointOf(args[0]) : std::nullopt;
       if (!p || !args[1].IsNumber() || args[1].ToDouble() <= 0) return BadArgs();

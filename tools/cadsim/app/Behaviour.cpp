@@ -18,6 +18,8 @@ std::optional<Behaviour> ParseBehaviour(const QString& text, QString* error) {
       b.crashOnCreate = true;
     } else if (key == u"fail" && !value.isEmpty()) {
       b.failingMembers << value;
+    } else if (key == u"version" && !value.isEmpty()) {
+      b.version = value;
     } else {
       ok = false;
     }

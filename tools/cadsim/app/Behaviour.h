@@ -4,6 +4,7 @@
 //   noanswer         the sockets accept connections and never reply
 //   crash-on-create  the program aborts shortly after start, before it serves
 //   fail=NAME        calls and reads of the member NAME fail ("failed")
+//   version=TEXT     the application's Version (and MicroStation's msVersion) is TEXT
 // Several are given separated by commas.
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ struct Behaviour {
   bool noAnswer = false;
   bool crashOnCreate = false;
   QStringList failingMembers;
+  QString version;  // empty: the platform's own
 };
 
 // Nothing (and `error` set) for an unknown or malformed item.

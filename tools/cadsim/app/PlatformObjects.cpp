@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "OtherCadEntities.h"
+#include "RasterObjects.h"
+
 namespace cadsim {
 namespace {
 
@@ -215,6 +218,7 @@ std::shared_ptr<ServedObject> CorelWindow(SimContext& c) {
 
 std::optional<LinkResult> PlatformDocumentGet(SimContext& c, const QString& name, const VariantList&) {
   const int code = c.platform.code;
+  if (auto entities = OtherCadDocumentGet(c, name)) return entities;
   if (code == kTurboCad && Is(name, "ActiveView")) return LinkResult::Value(Reference(TurboCadView(c)));
   if (code == kDesignCad) {
     if (Is(name, "CmdPoints")) return LinkResult::Value(Reference(DesignCadPoints(c)));
@@ -263,7 +267,7 @@ std::optional<LinkResult> PlatformDocumentCall(SimContext& c, const QString& nam
 std::optional<LinkResult> PlatformApplicationGet(SimContext& c, const QString& name, const VariantList&) {
   if (c.platform.code == kCorelDraw && Is(name, "ActiveWindow"))
     return LinkResult::Value(Reference(CorelWindow(c)));
-  return std::nullopt;
+  return RasterManagerGet(c, name);
 }
 
 }  // namespace cadsim

@@ -75,10 +75,13 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   const QCommandLineOption drawingOption(QStringLiteral("drawing"), QStringLiteral("DXF drawing to open."), QStringLiteral("FILE"));
   const QCommandLineOption scriptOption(QStringLiteral("script"), QStringLiteral("Answers to interactive input."), QStringLiteral("FILE"));
-  const QCommandLineOption behaveOption(QStringLiteral("behave"), QStringLiteral("busy=SECONDS, noanswer, crash-on-create, fail=MEMBER"), QStringLiteral("LIST"));
+  const QCommandLineOption behaveOption(QStringLiteral("behave"), QStringLiteral("busy=SECONDS, noanswer, crash-on-create, fail=MEMBER, version=TEXT"), QStringLiteral("LIST"));
   const QCommandLineOption lispOnlyOption(QStringLiteral("lisp-only"), QStringLiteral("An AutoLISP program of Linux: no sockets, no VBA."));
   const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("Window title with --lisp-only."), QStringLiteral("TEXT"), QString::fromLatin1(kLispOnlyTitle));
-  parser.addOptions({drawingOption, scriptOption, behaveOption, lispOnlyOption, titleOption});
+  const QCommandLineOption originOption(QStringLiteral("global-origin"),
+                                        QStringLiteral("MicroStation: coordinates of the design plane's lower-left corner."),
+                                        QStringLiteral("X,Y"));
+  parser.addOptions({drawingOption, scriptOption, behaveOption, originOption, lispOnlyOption, titleOption});
   parser.addPositionalArgument(QStringLiteral("/B FILE"), QStringLiteral("Start-up file whose lines are typed into the command line."));
   parser.process(app);
   const bool lispOnly = parser.isSet(lispOnlyOption);
@@ -124,7 +127,16 @@ int main(int argc, char** argv) {
     if (!answers) return Fail(file.fileName() + QStringLiteral(": ") + QString::fromStdString(message));
     session.QueueAnswers(*answers);
   }
-  session.productVersion = platform->version;
+  session.productVersion = behaviour->version.isEmpty() ? platform->version : behaviour->version.toStdString();
+  if (parser.isSet(originOption)) {
+    const QStringList xy = parser.value(originOption).split(u',');
+    bool xOk = false, yOk = false;
+    if (xy.size() == 2) {
+      session.globalOriginX = xy[0].toDouble(&xOk);
+      session.globalOriginY = xy[1].toDouble(&yOk);
+    }
+    if (!xOk || !yOk) return Fail(QStringLiteral("--global-origin needs X,Y"));
+  }
   session.keyinList = platform->code == 1 || platform->code == 2;
   session.linkMacros = !lispOnly;
 

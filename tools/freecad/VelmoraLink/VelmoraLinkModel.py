@@ -382,19 +382,21 @@ class Document(Served):
         document = self.document()
         if not document.FileName:
             raise failed("the drawing %s has no file yet" % document.Name)
-        self._save_to(document, document.FileName)
+        self.save_to(document, document.FileName)
         return None
 
     def call_SaveCopy(self, path):
-        self._save_to(self.document(), path)
+        self.save_to(self.document(), path)
         return None
 
     @staticmethod
-    def _save_to(document, path):
+    def save_to(document, path):
         # A companion first, then one rename: a failed save never leaves half a drawing.
         companion = path + COMPANION_SUFFIX + ".FCStd"
         try:
             document.saveCopy(companion)
+            if os.path.exists(path):
+                os.chmod(companion, os.stat(path).st_mode & 0o7777)  # the file keeps its mode
             os.replace(companion, path)
         except Exception as error:
             if os.path.exists(companion):

@@ -1,8 +1,12 @@
 # Velmora Link: picking and view control in FreeCAD's 3D view. The view works
-# in single precision (a click at 7,500,000 m lands on a 0.5 m grid), so a
-# pick snaps to the nearest real vertex of the drawing, read in double
-# precision from the document; only a click far from every vertex gives the
-# view's own point.
+# in single precision: its camera sits on a 0.5 m grid at 7,500,000 m, and its
+# own pixel-to-point mapping (getPoint) rounds to that grid. Points of the view
+# are therefore computed with a local origin: the camera is moved to the origin
+# for the moment of the computation, the view maps the pixel to a small offset
+# (exact in single precision to far below a millimetre), and the offset is
+# added to the camera's real position in double precision. A pick snaps to the
+# nearest real vertex of the drawing within a few pixels (read in double
+# precision from the document); elsewhere it gives that exact point.
 import math
 
 from PySide2 import QtCore, QtWidgets
@@ -11,8 +15,6 @@ import FreeCAD
 
 # How far from the click, in pixels, a vertex or an element is taken.
 SNAP_PIXELS = 15
-# Never less than this many metres: the view's own rounding at grid coordinates.
-SNAP_FLOOR = 1.0
 # Pixels between the two screen points that measure the view's scale.
 SCALE_PROBE_PIXELS = 100
 # A zoom to a point keeps the view's height, or shows this many metres.
@@ -81,10 +83,44 @@ def extents(elements):
     return [min(xs), min(ys), max(xs), max(ys)]
 
 
+class LocalOrigin(object):
+    """While it lasts, the camera sits at the origin (same orientation, height and
+    distance), so that the view's single-precision mapping works on small
+    numbers; `base` is the camera's real position. The camera is put back before
+    FreeCAD draws again."""
+
+    def __init__(self, view):
+        self.camera = view.getCameraNode()
+        self.saved = tuple(self.camera.position.getValue())
+        self.base = FreeCAD.Vector(self.saved[0], self.saved[1], 0.0)
+
+    def __enter__(self):
+        self.camera.position.setValue(0.0, 0.0, self.saved[2])
+        return self
+
+    def __exit__(self, *_):
+        self.camera.position.setValue(*self.saved)
+        return False
+
+
+def view_point(view, position):
+    """The document point (double precision) under a pixel of the view."""
+    with LocalOrigin(view) as origin:
+        offset = view.getPoint(position)
+    return FreeCAD.Vector(origin.base.x + offset.x, origin.base.y + offset.y, offset.z)
+
+
+def pixel_of(view, x, y, z):
+    """The view's pixel (from its lower left) of a document point."""
+    with LocalOrigin(view) as origin:
+        return view.getPointOnScreen(FreeCAD.Vector(x - origin.base.x, y - origin.base.y, z))
+
+
 def world_scale(view, position):
     """Document units per pixel around a screen position."""
-    a = view.getPoint(position)
-    b = view.getPoint((position[0] + SCALE_PROBE_PIXELS, position[1]))
+    with LocalOrigin(view):
+        a = view.getPoint(position)
+        b = view.getPoint((position[0] + SCALE_PROBE_PIXELS, position[1]))
     return (a - b).Length / SCALE_PROBE_PIXELS
 
 
@@ -110,7 +146,7 @@ def screen_point(view, label, x, y, z):
     """Screen pixel (of the X display) of a document point, for scripted clicks.
     The view counts device pixels from its lower left corner; Qt may scale
     widgets (high-DPI), so the factor is measured, not assumed."""
-    px, py = view.getPointOnScreen(FreeCAD.Vector(x, y, z))
+    px, py = pixel_of(view, x, y, z)
     width, height = view.getSize()
     widget = gl_widget(label)
     factor = float(width) / widget.width()
@@ -205,8 +241,8 @@ class Interaction(QtCore.QObject):
 
     def click(self, local):
         position = self.view_position(local)
-        raw = self.view.getPoint(position)
-        tolerance = max(SNAP_PIXELS * world_scale(self.view, position), SNAP_FLOOR)
+        raw = view_point(self.view, position)
+        tolerance = SNAP_PIXELS * world_scale(self.view, position)
         if self.kind == "element":
             element = nearest_element(self.elements, raw.x, raw.y, tolerance)
             if element is None:

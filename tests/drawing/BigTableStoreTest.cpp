@@ -115,67 +115,67 @@ class Writer {
   }
 };
 
-std::string WriteStore(const StoreSpec& spec) {
+std::string WriteStore(const StoreSpec& layout) {
   Writer file, h;
   std::vector<std::uint32_t> ids;
   std::vector<std::uint64_t> ends;
-  for (const Block& b : spec.blocks) {
+  for (const Block& b : layout.blocks) {
     file.out += b.data;
     ids.push_back(b.id);
     ends.push_back(file.out.size());
   }
-  h.Var(spec.blocks.size());
-  h.Var(spec.deleted.size());
-  h.Var(spec.aliases.size());
-  if (spec.stringTable) {
+  h.Var(layout.blocks.size());
+  h.Var(layout.deleted.size());
+  h.Var(layout.aliases.size());
+  if (layout.stringTable) {
     std::vector<std::uint32_t> keyIds;
     Writer strings;
-    for (const auto& [key, id] : spec.keys) {
+    for (const auto& [key, id] : layout.keys) {
       keyIds.push_back(id);
       strings.Var(key.size());
       strings.out += key;
     }
     h.VarArray(keyIds);
-    h.Var(spec.keys.size());
-    if (!spec.keys.empty()) {
+    h.Var(layout.keys.size());
+    if (!layout.keys.empty()) {
       h.Var(0);  // strings of their own lengths
       h.Chunk(strings);
     }
   }
-  if (!spec.blocks.empty()) {
+  if (!layout.blocks.empty()) {
     h.Var(*std::max_element(ids.begin(), ids.end()));
     h.Sorted(ids);
-    h.Sorted(spec.deleted);
+    h.Sorted(layout.deleted);
     std::vector<std::uint32_t> sources, targets;
-    for (const auto& [from, to] : spec.aliases) {
+    for (const auto& [from, to] : layout.aliases) {
       sources.push_back(from);
       targets.push_back(to);
     }
     h.Sorted(sources);
     h.VarArray(targets);
-    h.out += spec.offsets64 ? '\1' : '\0';
-    h.Offsets(ends, spec.offsets64);
+    h.out += layout.offsets64 ? '\1' : '\0';
+    h.Offsets(ends, layout.offsets64);
   }
   file.out += h.out;
   file.U32(static_cast<std::uint32_t>(h.out.size() + 8));
-  file.U32(spec.stringTable ? kStrings : kNumeric);
+  file.U32(layout.stringTable ? kStrings : kNumeric);
   return file.out;
 }
 
 std::string Id(std::uint32_t id) { return "Nr=" + std::to_string(id) + ";Opis=studnia " + std::string(id % 7, '*'); }
 
 StoreSpec NumericStore() {
-  StoreSpec spec;
+  StoreSpec layout;
   // A run 1..3, a small step, a word-sized step and a long run after it.
-  for (std::uint32_t id : {1u, 2u, 3u, 10u, 300u}) spec.blocks.push_back({id, Id(id)});
-  for (std::uint32_t id = 301; id <= 700; ++id) spec.blocks.push_back({id, Id(id)});
-  return spec;
+  for (std::uint32_t id : {1u, 2u, 3u, 10u, 300u}) layout.blocks.push_back({id, Id(id)});
+  for (std::uint32_t id = 301; id <= 700; ++id) layout.blocks.push_back({id, Id(id)});
+  return layout;
 }
 
 TEST(BigTableStore, TextsFoundByIdInEachLayout) {
   struct Case {
     const char* name;
-    StoreSpec spec;
+    StoreSpec layout;
     std::vector<std::pair<std::int64_t, std::optional<std::string>>> lookups;
   };
   StoreSpec wide = NumericStore();
@@ -197,27 +197,27 @@ TEST(BigTableStore, TextsFoundByIdInEachLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto store = BigTableStore::Parse(WriteStore(c.spec));
+    const auto store = BigTableStore::Parse(WriteStore(c.layout));
     ASSERT_TRUE(store.has_value());
     for (const auto& [id, text] : c.lookups) EXPECT_EQ(store->Find(id), text) << id;
   }
 }
 
 TEST(BigTableStore, DeletedEntriesAreGoneAndUpdatedOnesGiveTheirNewText) {
-  StoreSpec spec;
-  spec.blocks = {{1, "stary"}, {2, "usuniety"}, {3, "nowy"}, {4, "inny"}};
-  spec.deleted = {2};
-  spec.aliases = {{1, 3}};
-  const auto store = BigTableStore::Parse(WriteStore(spec));
+  StoreSpec layout;
+  layout.blocks = {{1, "stary"}, {2, "usuniety"}, {3, "nowy"}, {4, "inny"}};
+  layout.deleted = {2};
+  layout.aliases = {{1, 3}};
+  const auto store = BigTableStore::Parse(WriteStore(layout));
   ASSERT_TRUE(store.has_value());
   EXPECT_EQ(store->Find(1), "nowy");
   EXPECT_EQ(store->Find(2), std::nullopt);
   EXPECT_EQ(store->Find(4), "inny");
   EXPECT_EQ(store->Count(), 2u);
 
-  spec.stringTable = true;
-  spec.keys = {{"-1", 1}, {"77", 4}};
-  const auto keyed = BigTableStore::Parse(WriteStore(spec));
+  layout.stringTable = true;
+  layout.keys = {{"-1", 1}, {"77", 4}};
+  const auto keyed = BigTableStore::Parse(WriteStore(layout));
   ASSERT_TRUE(keyed.has_value());
   EXPECT_EQ(keyed->Find(-1), "nowy");
   EXPECT_EQ(keyed->Find(77), "inny");
@@ -243,17 +243,17 @@ TEST(BigTableStore, OpensTheFileBesideTheDrawing) {
 TEST(BigTableStore, TheDesignFilesStoreAnswersByElementIdAndFollowsItsFile) {
   const auto folder = test::MakeScratchFolder("zmb");
   const std::string design = (folder / "mapa.dgn").string();
-  StoreSpec spec;
-  spec.stringTable = true;
-  spec.blocks = {{1, "Plik=mapa"}, {2, "Nr=7"}};
-  spec.keys = {{"-1", 1}, {"4711", 2}};
-  std::ofstream(ElementDataStorePath(design), std::ios::binary) << WriteStore(spec);
+  StoreSpec layout;
+  layout.stringTable = true;
+  layout.blocks = {{1, "Plik=mapa"}, {2, "Nr=7"}};
+  layout.keys = {{"-1", 1}, {"4711", 2}};
+  std::ofstream(ElementDataStorePath(design), std::ios::binary) << WriteStore(layout);
   EXPECT_EQ(ReadElementDataStore(design, kDesignFileDataId), "Plik=mapa");
   EXPECT_EQ(ReadElementDataStore(design, 4711), "Nr=7");
   EXPECT_EQ(ReadElementDataStore(design, 4712), std::nullopt);
   // The store written anew is read anew.
-  spec.blocks[1].data = "Nr=8;Opis=studnia";
-  std::ofstream(ElementDataStorePath(design), std::ios::binary | std::ios::trunc) << WriteStore(spec);
+  layout.blocks[1].data = "Nr=8;Opis=studnia";
+  std::ofstream(ElementDataStorePath(design), std::ios::binary | std::ios::trunc) << WriteStore(layout);
   EXPECT_EQ(ReadElementDataStore(design, 4711), "Nr=8;Opis=studnia");
   EXPECT_EQ(ReadElementDataStore((folder / "brak.dgn").string(), kDesignFileDataId), std::nullopt);
 }
@@ -291,9 +291,9 @@ TEST(BigTableStore, DamagedFilesOpenAsNothingOrFindNothing) {
       for (std::int64_t id : {1, 3, 10, 300, 700}) store->Find(id);
   }
   // Offsets beyond the data: that entry is not found.
-  StoreSpec spec;
-  spec.blocks = {{1, "a"}, {2, "bb"}};
-  std::string bytes = WriteStore(spec);
+  StoreSpec layout;
+  layout.blocks = {{1, "a"}, {2, "bb"}};
+  std::string bytes = WriteStore(layout);
   const std::size_t lastOffset = bytes.size() - 9;  // the last varuint difference, before the trailer
   bytes[lastOffset] = 0x70;
   const auto store = BigTableStore::Parse(bytes);

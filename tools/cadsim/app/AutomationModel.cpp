@@ -2,6 +2,7 @@
 
 #include "MicroStationCom.h"
 #include "PlatformObjects.h"
+#include "SimulatedMembers.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -65,15 +66,6 @@ Lv ToLisp(const Variant& v) {
   }
 }
 
-std::optional<Point3> PointOf(const Variant& v) {
-  const VariantList& list = v.ToList();
-  if (list.size() < 2 || !list[0].IsNumber() || !list[1].IsNumber()) return std::nullopt;
-  return Point3{list[0].ToDouble(), list[1].ToDouble(), list.size() > 2 ? list[2].ToDouble() : 0};
-}
-
-Variant Point(const Vertex& v) { return PointVariant(v.x, v.y, v.z); }
-Variant Point(const Point3& p) { return PointVariant(p.x, p.y, p.z); }
-
 // Every served object: the busy and failing-member behaviours, then its members.
 class SimObject : public ServedObject {
  public:
@@ -98,13 +90,7 @@ class SimObject : public ServedObject {
   SimContext& c_;
 
  private:
-  std::optional<LinkResult> Refuse(const QString& name) const {
-    if (c_.Busy()) return LinkResult::Error(LinkError::Busy, QStringLiteral("The program is busy."));
-    for (const QString& failing : c_.behaviour.failingMembers) {
-      if (SameName(failing, name)) return Failed(QStringLiteral("Simulated failure of ") + name);
-    }
-    return std::nullopt;
-  }
+  std::optional<LinkResult> Refuse(const QString& name) const { return RefusedMember(c_, name); }
 };
 
 QString ObjectNameOf(const Entity& e) {

@@ -1,5 +1,7 @@
 #include "MicroStationCom.h"
 
+#include "SimulatedMembers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -39,13 +41,6 @@ LinkResult BadArgs() { return LinkResult::Error(LinkError::BadArgs, QStringLiter
 LinkResult Failed(const QString& message) { return LinkResult::Error(LinkError::Failed, message); }
 LinkResult NoMember() { return LinkResult::Error(LinkError::NoMember, QStringLiteral("Unknown name.")); }
 
-std::optional<Point3> PointOf(const Variant& v) {
-  const VariantList& list = v.ToList();
-  if (list.size() < 2 || !list[0].IsNumber() || !list[1].IsNumber()) return std::nullopt;
-  return Point3{list[0].ToDouble(), list[1].ToDouble(), list.size() > 2 ? list[2].ToDouble() : 0};
-}
-Variant Point(const Vertex& v) { return PointVariant(v.x, v.y, v.z); }
-Variant Point(const Point3& p) { return PointVariant(p.x, p.y, p.z); }
 
 // Every object here: busy, or a member told to fail, before its own members.
 class MsObject : public ServedObject {
@@ -71,12 +66,7 @@ class MsObject : public ServedObject {
   SimContext& c_;
 
  private:
-  std::optional<LinkResult> Refused(const QString& name) const {
-    if (c_.Busy()) return LinkResult::Error(LinkError::Busy, QStringLiteral("The program is busy."));
-    for (const QString& failing : c_.behaviour.failingMembers)
-      if (SameName(failing, name)) return Failed(QStringLiteral("Simulated failure of ") + name);
-    return std::nullopt;
-  }
+  std::optional<LinkResult> Refused(const QString& name) const { return RefusedMember(c_, name); }
 };
 
 // A plain object of named values (a level, a line style, a font).

@@ -1,5 +1,7 @@
 #include "OtherCadEntities.h"
 
+#include "SimulatedMembers.h"
+
 #include <algorithm>
 #include <set>
 
@@ -73,12 +75,7 @@ class Served : public ServedObject {
   }
 
  private:
-  std::optional<LinkResult> Refused(const QString& name) const {
-    if (c_.Busy()) return LinkResult::Error(LinkError::Busy, QStringLiteral("The program is busy."));
-    for (const QString& failing : c_.behaviour.failingMembers)
-      if (SameName(failing, name)) return Failed(QStringLiteral("Simulated failure of ") + name);
-    return std::nullopt;
-  }
+  std::optional<LinkResult> Refused(const QString& name) const { return RefusedMember(c_, name); }
   SimContext& c_;
   Getter get_, call_;
   Setter set_;

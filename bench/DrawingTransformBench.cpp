@@ -47,6 +47,7 @@
 #include "cadlink/Desktop.h"
 #include "cadlink/InProcessAutomation.h"
 #include "cadlink/LinkSettings.h"
+#include "cadlink/LongCalls.h"
 #include "cadlink/ServerThread.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketFolder.h"
@@ -91,9 +92,12 @@ class Proj2000To1992 : public PointTransform {
 };
 
 // Every automation call timed: in process that is the simulator's own work.
-class TimedAutomation : public cadlink::Automation {
+class TimedAutomation : public cadlink::Automation, public cadlink::LongCallLink {
  public:
   explicit TimedAutomation(cadlink::Automation& inner) : inner_(inner) {}
+  void SetWorkSign(cadlink::WorkSign sign) override {
+    if (auto* link = dynamic_cast<cadlink::LongCallLink*>(&inner_)) link->SetWorkSign(std::move(sign));
+  }
   cadlink::Variant GetActiveObject(const QString& p) override { return Timed([&] { return inner_.GetActiveObject(p); }); }
   cadlink::Variant CreateObject(const QString& p) override { return Timed([&] { return inner_.CreateObject(p); }); }
   cadlink::Variant Get(const cadlink::Variant& o, const QString& n, const cadlink::VariantList& a) override {

@@ -95,7 +95,7 @@ struct ElementReads {
   std::map<QString, cadlink::LinkResult> members;  // by member name ("Type", "Origin"...)
 };
 
-// Read-only members are called as methods.
+// GetVertices is a method; the other members read are properties.
 bool IsMethod(const QString& name) { return name == u"GetVertices"; }
 
 // The members the walk takes of an element of this type, and, for cells and

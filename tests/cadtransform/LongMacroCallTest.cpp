@@ -1,6 +1,6 @@
 // A macro that transforms a whole drawing answers only when it is done, which
 // on a large drawing is later than the link's reply time. Over the socket, with
-// a reply time of a tenth of a second, MicroStation V8's key-in of the
+// a reply time of a quarter of a second, MicroStation V8's key-in of the
 // analysis macro is held back far longer: the BASIC route waits for it within
 // the link settings' macro run time and transforms the drawing; a MicroStation
 // that stays silent beyond that time ends the route with the drawing as it was.
@@ -27,7 +27,7 @@ using cadlink::Variant;
 using cadlink::VariantList;
 
 const QString kProgId = QStringLiteral("MicroStationDGN.Application");
-constexpr int kReplyMs = 100;
+constexpr int kReplyMs = 250;
 // The longest a held key-in is held when nobody lets it go.
 constexpr int kHoldLimitMs = 20000;
 

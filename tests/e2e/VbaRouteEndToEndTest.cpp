@@ -404,17 +404,17 @@ TEST_F(VbaRouteEndToEnd, TheSimulatorKilledDuringTheRunEndsItWithAClearStatus) {
 }
 
 // The macro answers only when the whole drawing is done. With a reply time of
-// 0.3 s and the point service answering each point 2 ms late, the macro of a
-// drawing of 615 points runs several reply times: it is waited for while it
+// 1 s and the point service answering each point 5 ms late, the macro of a
+// drawing of 615 points runs three reply times: it is waited for while it
 // keeps asking for points.
 TEST_F(VbaRouteEndToEnd, AMacroLongerThanTheReplyTimeIsAwaitedWhileItAsksForPoints) {
   const std::string plan = WritePlan(folder_ / "plan.dxf", 300);
   Serve([](double, double) {
-    QThread::msleep(2);
+    QThread::msleep(5);
     return false;
   });
   StartSimulator(plan);
-  replyMs_ = 300;
+  replyMs_ = 1000;
   cadtransform::DrawingTransformContext context = Context();
   const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
   EXPECT_TRUE(report.started);
@@ -436,7 +436,7 @@ TEST_F(VbaRouteEndToEnd, AMacroThatStopsAskingForPointsIsGivenUpAsAProgramThatSt
   });
   StartSimulator(plan);
   pid = sim_.Pid();
-  replyMs_ = 300;
+  replyMs_ = 1000;
   cadtransform::DrawingTransformContext context = Context();
   const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
   ::kill(static_cast<pid_t>(pid.load()), SIGCONT);

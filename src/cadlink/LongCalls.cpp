@@ -1,6 +1,7 @@
 #include "cadlink/LongCalls.h"
 
 #include <QDeadlineTimer>
+#include <QString>
 #include <memory>
 
 #include "cadlink/Automation.h"

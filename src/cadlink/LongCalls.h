@@ -7,9 +7,8 @@
 // points served meanwhile, a file the macro writes grew, the macro's run limit
 // has not passed); without a sign the call times out as any other. A program
 // that is gone closes its connection, which ends the call at once.
-#include <QString>
+#include <QtGlobal>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "cadlink/LinkSettings.h"

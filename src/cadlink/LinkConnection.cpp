@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalSocket>
 
 #include "cadlink/JsonText.h"
+#include "cadlink/LinkReplies.h"
 
 namespace velmora::cadlink {
 
@@ -66,7 +68,7 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
                     {QStringLiteral("client"), clientName}};
   const int replyMs = timeouts_.replyMs;
   timeouts_.replyMs = std::min(replyMs, timeouts_.connectMs);  // a live server answers at once
-  QJsonValue json;
+  QByteArray json;
   LinkResult reply = Exchange(hello, json);
   timeouts_.replyMs = replyMs;
   if (!reply.ok()) {
@@ -75,7 +77,7 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
     Close();
     return reply;
   }
-  const QJsonObject value = json.toObject();
+  const QJsonObject value = QJsonDocument::fromJson(json).object();
   PeerInfo peer;
   peer.protocol = value.value(QStringLiteral("protocol")).toInt();
   peer.server = value.value(QStringLiteral("server")).toString();
@@ -153,63 +155,46 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
     line.append('}');
   }
   line.append("]}\n");
-  QJsonValue json;
+  QByteArray json;
   LinkResult exchanged = Await(id, line, json);
-  const QJsonArray replies = json.toArray();
-  if (exchanged.ok() && replies.size() != static_cast<qsizetype>(calls.size()))
+  BatchResults results;
+  if (exchanged.ok()) results = ReadBatchReplies(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+  if (exchanged.ok() && results.size() != calls.size())
     exchanged = LinkResult::Error(LinkError::Protocol, QStringLiteral("a batch reply of another length"));
   if (!exchanged.ok()) return BatchResults(calls.size(), exchanged);
-  BatchResults results;
-  results.reserve(calls.size());
-  for (const QJsonValue& reply : replies) {
-    const QJsonObject entry = reply.toObject();
-    if (entry.value(QStringLiteral("ok")).toBool()) {
-      auto value = Variant::FromJson(entry.value(QStringLiteral("value")));
-      results.push_back(value ? LinkResult::Value(*value)
-                              : LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value")));
-      continue;
-    }
-    const QJsonObject error = entry.value(QStringLiteral("error")).toObject();
-    results.push_back(LinkResult::Error(LinkErrorFromName(error.value(QStringLiteral("code")).toString()),
-                                        error.value(QStringLiteral("message")).toString()));
-  }
   return results;
 }
 
 LinkResult LinkConnection::Request(QJsonObject request) {
-  QJsonValue json;
+  QByteArray json;
   LinkResult result = Exchange(std::move(request), json);
   if (!result.ok()) return result;
-  auto value = Variant::FromJson(json);
-  if (!value) return LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value"));
-  return LinkResult::Value(*value);
+  return ReadReplyValue(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
 }
 
-LinkResult LinkConnection::Exchange(QJsonObject request, QJsonValue& value) {
+LinkResult LinkConnection::Exchange(QJsonObject request, QByteArray& value) {
   if (!IsOpen()) return LinkResult::Error(LinkError::Closed, QStringLiteral("not connected"));
   const qint64 id = nextId_++;
   request.insert(QStringLiteral("id"), id);
   return Await(id, EncodeLine(request), value);
 }
 
-LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, QJsonValue& value) {
+LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, QByteArray& value) {
   socket_->write(line);
   socket_->flush();
 
   QDeadlineTimer deadline(timeouts_.replyMs);
   while (true) {
     while (auto text = lines_.TakeLine()) {
-      const auto reply = DecodeLine(*text);
+      const auto reply = ReadReplyLine(std::string_view(text->constData(), static_cast<std::size_t>(text->size())));
       if (!reply) return Fail(LinkError::Protocol, QStringLiteral("a reply that is not JSON"));
       // A late reply to an earlier request that timed out is dropped.
-      if (reply->value(QStringLiteral("id")).toInteger(-1) != id) continue;
-      if (reply->value(QStringLiteral("ok")).toBool()) {
-        value = reply->value(QStringLiteral("value"));
+      if (reply->id != id) continue;
+      if (reply->ok) {
+        value = QByteArray(reply->value.data(), static_cast<qsizetype>(reply->value.size()));
         return LinkResult::Value();
       }
-      const QJsonObject error = reply->value(QStringLiteral("error")).toObject();
-      return LinkResult::Error(LinkErrorFromName(error.value(QStringLiteral("code")).toString()),
-                               error.value(QStringLiteral("message")).toString());
+      return LinkResult::Error(LinkErrorFromName(reply->code), reply->message);
     }
     if (lines_.Overflowed())
       return Fail(LinkError::Protocol, QStringLiteral("a reply line over the size limit"));

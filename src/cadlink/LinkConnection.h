@@ -68,10 +68,11 @@ class LinkConnection {
   LinkResult Request(QJsonObject request);
 
  private:
-  // One request and its reply; on success `value` is the reply's raw value.
-  LinkResult Exchange(QJsonObject request, QJsonValue& value);
+  // One request and its reply; on success `value` is the text of the reply's
+  // value (empty when it has none).
+  LinkResult Exchange(QJsonObject request, QByteArray& value);
   // Sends a request line with that id and waits for its reply.
-  LinkResult Await(qint64 id, const QByteArray& line, QJsonValue& value);
+  LinkResult Await(qint64 id, const QByteArray& line, QByteArray& value);
   LinkResult Fail(LinkError code, const QString& message);
 
   LinkTimeouts timeouts_;

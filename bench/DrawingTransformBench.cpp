@@ -18,8 +18,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <map>
 
 #include "AutomationModel.h"
 #include "CadSession.h"
@@ -29,6 +32,7 @@
 #include "cadlink/ServerThread.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketFolder.h"
+#include "cadlink/ValueRefs.h"
 #include "cadtransform/DrawingTransform.h"
 #include "common/UserDialogs.h"
 #include "systems/ProjTransformer.h"
@@ -45,6 +49,48 @@ double CpuSeconds(clockid_t clock) {
 }
 double ThreadCpu() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 double ProcessCpu() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Timing one call reads the thread's processor clock twice: a system call of
+// 1 to 6 µs on a virtual machine, as much as a served call itself, and half of
+// it would land in the call's time. So one call in kSampleEvery is timed
+// (chosen at random, so no kind of call is favoured), less what an empty
+// section timed just before it reads, and counts kSampleEvery times; the
+// other calls cost nothing.
+constexpr int kSampleEvery = 16;
+
+bool TakeSample() {
+  thread_local std::uint64_t x = 0x9E3779B97F4A7C15ull;  // xorshift64
+  x ^= x << 13;
+  x ^= x >> 7;
+  x ^= x << 17;
+  return x % kSampleEvery == 0;
+}
+
+// The time of `f`, scaled by `weight`, added to the sums. Its wall time is
+// read inside its processor time, so it holds no system call; from the
+// processor time goes what an empty section timed just before reads.
+template <class F>
+auto TimedCall(F f, double weight, double& wall, double& cpu) {
+  const double emptyStart = ThreadCpu();
+  (void)Clock::now();
+  (void)Clock::now();
+  const double start = ThreadCpu();
+  struct Add {
+    double emptyCpu;
+    double startCpu;
+    Clock::time_point startWall;
+    double weight;
+    double& wall;
+    double& cpu;
+    ~Add() {
+      const auto endWall = Clock::now();
+      const double endCpu = ThreadCpu();
+      wall += std::chrono::duration<double>(endWall - startWall).count() * weight;
+      cpu += (endCpu - startCpu - emptyCpu) * weight;
+    }
+  } add{start - emptyStart, start, Clock::now(), weight, wall, cpu};
+  return f();
+}
 
 class Proj2000To1992 : public PointTransform {
  public:
@@ -68,7 +114,8 @@ class Proj2000To1992 : public PointTransform {
   ProjTransformer proj_;
 };
 
-// Every automation call timed: in process that is the simulator's own work.
+// The automation calls of the walk timed (batches all, single calls sampled):
+// in process that is the simulator's own work.
 class TimedAutomation : public cadlink::Automation {
  public:
   explicit TimedAutomation(cadlink::Automation& inner) : inner_(inner) {}
@@ -85,37 +132,30 @@ class TimedAutomation : public cadlink::Automation {
   }
   void Release(const cadlink::Variant& o) override { inner_.Release(o); }
   cadlink::BatchResults Batch(const std::vector<cadlink::BatchCall>& calls) override {
-    cadlink::BatchResults results;
-    Timed([&] { return results = inner_.Batch(calls), cadlink::Variant(); });
-    return results;
+    // Few and long: every one timed.
+    return TimedCall([&] { return inner_.Batch(calls); }, 1, seconds, cpuSeconds);
   }
   double seconds = 0;
   double cpuSeconds = 0;  // of the calling thread
-  long calls = 0;
 
  private:
   template <class F>
   cadlink::Variant Timed(F f) {
-    const auto start = Clock::now();
-    struct Add {
-      TimedAutomation& t;
-      Clock::time_point start;
-      double cpu = ThreadCpu();
-      ~Add() {
-        t.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        t.cpuSeconds += ThreadCpu() - cpu;
-        ++t.calls;
-      }
-    } add{*this, start};
-    return f();
+    if (!TakeSample()) return f();
+    return TimedCall(f, kSampleEvery, seconds, cpuSeconds);
   }
   cadlink::Automation& inner_;
 };
 
 // The simulator's objects timed where they run (the server's thread over the
-// socket): every object they hand out is wrapped too.
+// socket), sampled: every object they hand out is wrapped too.
 std::atomic<long long> cadNanoseconds{0};
 std::atomic<long long> cadCpuNanoseconds{0};
+
+void AddCadTime(double wall, double cpu) {
+  cadNanoseconds += static_cast<long long>(wall * 1e9);
+  cadCpuNanoseconds += static_cast<long long>(cpu * 1e9);
+}
 
 class TimedObject : public cadlink::ServedObject {
  public:
@@ -133,15 +173,19 @@ class TimedObject : public cadlink::ServedObject {
  private:
   template <class F>
   cadlink::LinkResult Timed(F f) {
-    const auto start = Clock::now();
-    const double cpu = ThreadCpu();
-    cadlink::LinkResult result = f();
-    cadNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-    cadCpuNanoseconds += static_cast<long long>((ThreadCpu() - cpu) * 1e9);
+    cadlink::LinkResult result;
+    if (TakeSample()) {
+      double wall = 0, cpu = 0;
+      result = TimedCall(f, kSampleEvery, wall, cpu);
+      AddCadTime(wall, cpu);
+    } else {
+      result = f();
+    }
     if (result.ok()) result.value = Wrapped(result.value);
     return result;
   }
   static cadlink::Variant Wrapped(const cadlink::Variant& v) {
+    if (!cadlink::HoldsObject(v)) return v;
     if (v.kind() == cadlink::Variant::Kind::Array) {
       cadlink::VariantList items;
       for (const cadlink::Variant& item : v.ToList()) items << Wrapped(item);
@@ -151,6 +195,7 @@ class TimedObject : public cadlink::ServedObject {
     return cadlink::Reference(std::make_shared<TimedObject>(v.ToObject().object));
   }
   static cadlink::VariantList Unwrapped(const cadlink::VariantList& args) {
+    if (!cadlink::HoldsObject(cadlink::Variant(args))) return args;
     cadlink::VariantList items;
     for (const cadlink::Variant& item : args) {
       const auto* timed = item.IsObject() ? dynamic_cast<TimedObject*>(item.ToObject().object.get()) : nullptr;
@@ -245,6 +290,26 @@ cadsim::Drawing Survey(int count) {
   return d;
 }
 
+// Every number of the drawing's entities, bit for bit: the socket routes must
+// leave the drawing exactly as the walk in process does.
+std::uint64_t DrawingDigest(const cadsim::Drawing& drawing) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  const auto add = [&](double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
+  };
+  for (const cadsim::Entity& e : drawing.entities) {
+    for (const cadsim::Vertex& v : e.points) {
+      add(v.x), add(v.y), add(v.z), add(v.bulge);
+    }
+    add(e.radius), add(e.startAngle), add(e.endAngle), add(e.height), add(e.rotation);
+    add(e.scaleX), add(e.scaleY), add(e.scaleZ);
+  }
+  return hash;
+}
+
+std::map<int, std::uint64_t> inProcessDigests;
+
 struct Rig {
   Rig() {
     static int argc = 1;
@@ -306,7 +371,6 @@ void Run(benchmark::State& state, Route route) {
     state.PauseTiming();
     session.Document() = Survey(count);
     timed.seconds = 0;
-    timed.calls = 0;
     cadNanoseconds = 0;
     cadCpuNanoseconds = 0;
     timed.cpuSeconds = 0;
@@ -326,6 +390,13 @@ void Run(benchmark::State& state, Route route) {
       state.SkipWithError(("transformed " + std::to_string(report.changed) + " on platform " + std::to_string(link.platform)).c_str());
       break;
     }
+  }
+  const std::uint64_t digest = DrawingDigest(session.Document());
+  if (!overSocket) {
+    inProcessDigests[count] = digest;
+  } else if (inProcessDigests.count(count) > 0 && inProcessDigests[count] != digest) {
+    state.SkipWithError("the drawing differs from the one the walk in process leaves");
+    return;
   }
   state.SetItemsProcessed(entities);
   state.counters["entities_per_s"] = benchmark::Counter(static_cast<double>(entities) / total);

@@ -36,14 +36,6 @@ QString JsonReader::Error() const {
   return QStringLiteral("%1 at byte %2").arg(QLatin1String(reason_)).arg(pos_);
 }
 
-void JsonReader::SkipSpace() {
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-    ++pos_;
-  }
-}
-
 bool JsonReader::Expect(char c, const char* reason) {
   if (failed_) return false;
   SkipSpace();

@@ -67,7 +67,13 @@ class JsonReader {
 
  private:
   bool Fail(const char* reason);
-  void SkipSpace();
+  void SkipSpace() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+      ++pos_;
+    }
+  }
   bool Expect(char c, const char* reason);
   bool ReadLiteral(std::string_view word);
   bool ScanNumber(std::size_t& end, bool& whole);

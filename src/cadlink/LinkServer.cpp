@@ -14,6 +14,7 @@
 #include "cadlink/LineFraming.h"
 #include "cadlink/LinkConnection.h"
 #include "cadlink/LinkRequests.h"
+#include "cadlink/ValueRefs.h"
 #include "common/PeerCredentials.h"
 
 namespace velmora::cadlink {
@@ -75,6 +76,7 @@ struct LinkServer::Peer {
 
   // Client form of a value: served objects become {"ref": id}.
   Variant Export(const Variant& value) {
+    if (!HoldsObject(value)) return value;
     if (value.kind() == Variant::Kind::Array) {
       VariantList items;
       for (const Variant& item : value.ToList()) items.append(Export(item));
@@ -94,6 +96,10 @@ struct LinkServer::Peer {
   // Served form of a value: references become their objects; false on an
   // unknown reference.
   bool Import(const Variant& value, Variant& out, ServedProgram& program) {
+    if (!HoldsObject(value)) {
+      out = value;
+      return true;
+    }
     if (value.kind() == Variant::Kind::Array) {
       VariantList items;
       for (const Variant& item : value.ToList()) {

@@ -89,23 +89,32 @@ bool JsonReader::NextMember(std::string_view& key) {
   if (!first && !Expect(',', "a comma or } expected")) return false;
   first = false;
   if (!Expect('"', "a key expected")) return false;
+  if (!ReadRawText(key, key_)) return false;
+  return Expect(':', "a colon expected after the key");
+}
+
+bool JsonReader::ReadRawText(std::string_view& out, std::string& scratch) {
   const std::size_t start = pos_;
-  // A plain key is taken from the text as it is; one with escapes is decoded.
+  // Plain ASCII is taken from the text as it is; a text with escapes is decoded.
   while (pos_ < text_.size()) {
     const auto c = static_cast<unsigned char>(text_[pos_]);
     if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
     ++pos_;
   }
   if (pos_ < text_.size() && text_[pos_] == '"') {
-    key = text_.substr(start, pos_ - start);
+    out = text_.substr(start, pos_ - start);
     ++pos_;
-  } else {
-    pos_ = start;
-    if (!ScanString(true)) return false;
-    key_ = QString::fromUtf16(scratch_.data(), static_cast<qsizetype>(scratch_.size())).toStdString();
-    key = key_;
+    return true;
   }
-  return Expect(':', "a colon expected after the key");
+  pos_ = start;
+  if (!ScanString(true)) return false;
+  scratch = QString::fromUtf16(scratch_.data(), static_cast<qsizetype>(scratch_.size())).toStdString();
+  out = scratch;
+  return true;
+}
+
+bool JsonReader::ReadText(std::string_view& out) {
+  return Expect('"', "a text expected") && ReadRawText(out, word_);
 }
 
 bool JsonReader::NextItem() {

@@ -49,6 +49,9 @@ class JsonReader {
   bool ReadBool(bool& out);
   bool ReadNumber(Variant& out);  // an integer or a double
   bool ReadString(QString& out);
+  // A text as UTF-8, valid until the next read (a name or a word of the
+  // protocol, compared rather than kept).
+  bool ReadText(std::string_view& out);
   // Any value of the link: null, boolean, number, text, array, or an object
   // reference {"ref": "o5"}. Another object is no value of the link: then
   // `isValue` is false and the rest of the value is read over (the text may
@@ -79,6 +82,9 @@ class JsonReader {
   bool ScanNumber(std::size_t& end, bool& whole);
   // A text after its opening quote: into scratch_ (UTF-16) when `keep`.
   bool ScanString(bool keep);
+  // A text after its opening quote, as UTF-8 into `out`, decoded into
+  // `scratch` when it holds escapes.
+  bool ReadRawText(std::string_view& out, std::string& scratch);
   bool AppendUtf8(bool keep);
   bool Close();
   bool ReadArrayVariant(Variant& out, bool& isValue);
@@ -92,6 +98,7 @@ class JsonReader {
   std::array<bool, kMaxJsonDepth + 1> first_{};  // no member or item read yet at that depth
   std::u16string scratch_;
   std::string key_;
+  std::string word_;
 };
 
 // The whole text as one value of the link; nothing when it is malformed, is

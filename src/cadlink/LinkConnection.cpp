@@ -13,6 +13,8 @@ namespace velmora::cadlink {
 
 namespace {
 
+constexpr qsizetype kRequestBytesPerCall = 96;  // a batch request's room, grown when short
+
 QJsonArray ArgsJson(const VariantList& args) {
   QJsonArray array;
   for (const Variant& arg : args) array.append(arg.ToJson());
@@ -130,7 +132,9 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
     return BatchResults(calls.size(), LinkResult::Error(LinkError::Closed, QStringLiteral("not connected")));
   // Written straight as text: a batch may hold thousands of calls.
   const qint64 id = nextId_++;
-  QByteArray line = "{\"id\":" + QByteArray::number(id) + ",\"op\":\"batch\",\"calls\":[";
+  QByteArray line;
+  line.reserve(static_cast<qsizetype>(calls.size()) * kRequestBytesPerCall);
+  line.append("{\"id\":").append(QByteArray::number(id)).append(",\"op\":\"batch\",\"calls\":[");
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const BatchCall& call = calls[i];
     if (i > 0) line.append(',');

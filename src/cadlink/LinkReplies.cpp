@@ -69,9 +69,46 @@ bool ReadReplyObject(JsonReader& reader, ReplyLine& reply) {
   return !reader.Failed();
 }
 
-LinkResult Outcome(const ReplyLine& reply) {
-  if (reply.ok) return ReadReplyValue(reply.value);
-  return LinkResult::Error(LinkErrorFromName(reply.code), reply.message);
+// One entry of a batch reply. Its value is read at once when "ok" came
+// before it (as servers write it), else from its text once the entry is read.
+bool ReadBatchEntry(JsonReader& reader, LinkResult& out) {
+  ReplyLine entry;
+  bool valueRead = false;
+  bool isValue = true;
+  Variant value;
+  if (reader.Peek() != JsonReader::Next::Object) {
+    if (!reader.Skip()) return false;
+  } else {
+    if (!reader.EnterObject()) return false;
+    std::string_view key;
+    while (reader.NextMember(key)) {
+      bool read = false;
+      if (key == "ok") {
+        read = ReadTrueField(reader, entry.ok);
+      } else if (key == "value" && entry.ok) {
+        read = reader.ReadVariant(value, isValue);
+        valueRead = true;
+      } else if (key == "value") {
+        read = reader.Skip(&entry.value);
+        valueRead = false;
+      } else if (key == "error") {
+        read = ReadErrorField(reader, entry.code, entry.message);
+      } else {
+        read = reader.Skip();
+      }
+      if (!read) return false;
+    }
+    if (reader.Failed()) return false;
+  }
+  if (!entry.ok)
+    out = LinkResult::Error(LinkErrorFromName(entry.code), entry.message);
+  else if (!valueRead)
+    out = ReadReplyValue(entry.value);
+  else if (isValue)
+    out = LinkResult::Value(std::move(value));
+  else
+    out = LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value"));
+  return true;
 }
 
 }  // namespace
@@ -96,13 +133,9 @@ BatchResults ReadBatchReplies(std::string_view value) {
   JsonReader reader(value);
   if (reader.Peek() != JsonReader::Next::Array || !reader.EnterArray()) return results;
   while (reader.NextItem()) {
-    ReplyLine entry;
-    if (reader.Peek() == JsonReader::Next::Object) {
-      if (!ReadReplyObject(reader, entry)) break;
-    } else if (!reader.Skip()) {
-      break;
-    }
-    results.push_back(Outcome(entry));
+    LinkResult result;
+    if (!ReadBatchEntry(reader, result)) break;
+    results.push_back(std::move(result));
   }
   if (reader.Failed()) results.clear();
   return results;

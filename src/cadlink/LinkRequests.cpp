@@ -1,5 +1,7 @@
 #include "cadlink/LinkRequests.h"
 
+#include <unordered_map>
+
 #include "cadlink/JsonReader.h"
 
 namespace velmora::cadlink {
@@ -7,6 +9,38 @@ namespace velmora::cadlink {
 namespace {
 
 using Next = JsonReader::Next;
+
+// Member names repeat in every batch ("Item", "Move", "Update"...): each is
+// made a QString once per thread and shared after that.
+class NameCache {
+ public:
+  QString Get(std::string_view name) {
+    auto found = names_.find(name);
+    if (found != names_.end()) return found->second;
+    if (names_.size() >= kMaxNames) names_.clear();
+    QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    names_.emplace(std::string(name), text);
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kMaxNames = 1024;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, QString, Hash, std::equal_to<>> names_;
+};
+
+bool ReadName(JsonReader& reader, std::optional<QString>& out) {
+  thread_local NameCache cache;
+  out.reset();
+  if (reader.Peek() != Next::String) return reader.Skip();
+  std::string_view name;
+  if (!reader.ReadText(name)) return false;
+  out = cache.Get(name);
+  return true;
+}
 
 bool ReadOptionalText(JsonReader& reader, std::optional<QString>& out) {
   out.reset();
@@ -49,13 +83,15 @@ bool ReadTarget(JsonReader& reader, CallRequest& call) {
 // One member of a call; false only when the text is malformed.
 bool ReadCallMember(JsonReader& reader, std::string_view key, CallRequest& call) {
   if (key == "op") {
-    std::optional<QString> op;
-    if (!ReadOptionalText(reader, op)) return false;
-    call.op = op.value_or(QString());
+    call.op.clear();
+    if (reader.Peek() != Next::String) return reader.Skip();
+    std::string_view op;
+    if (!reader.ReadText(op)) return false;
+    call.op = op;
     return true;
   }
   if (key == "obj") return ReadTarget(reader, call);
-  if (key == "name") return ReadOptionalText(reader, call.name);
+  if (key == "name") return ReadName(reader, call.name);
   if (key == "after") {
     call.hasAfter = true;
     return ReadIndex(reader, call.after);

@@ -4,6 +4,7 @@
 // enough of its kind that a missing or mistyped field gets its own answer.
 #include <QString>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace velmora::cadlink {
 // A get, set, call or release, alone or as one call of a batch.
 struct CallRequest {
   bool isObject = true;  // false: a batch entry that is not an object
-  QString op;            // empty when missing or not a text
+  std::string op;        // empty when missing or not a text
   enum class Target { None, Id, Result };
   Target target = Target::None;  // "obj": a text, {"result": k}, or anything else
   QString objectId;

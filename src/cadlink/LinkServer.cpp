@@ -22,6 +22,7 @@ namespace velmora::cadlink {
 namespace {
 
 constexpr int kProbeMilliseconds = 300;
+constexpr qsizetype kReplyBytesPerCall = 48;  // a batch reply's room, grown when short
 const QString kApplicationId = QStringLiteral("app");
 
 LinkResult ProtocolError(const QString& message) {
@@ -245,8 +246,8 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& 
     return;
   }
   const qint64 id = *request.id;
-  const QString& op = request.call.op;
-  if (op == u"hello") {
+  const std::string& op = request.call.op;
+  if (op == "hello") {
     peer->greeted = true;
     const QJsonObject hello{{QStringLiteral("protocol"), kProtocolVersion},
                             {QStringLiteral("server"), serverText_},
@@ -265,7 +266,7 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& 
     return;
   }
 
-  if (op == u"execute") {
+  if (op == "execute") {
     if (!request.topic || !request.text) {
       Reply(*peer, id, ProtocolError(QStringLiteral("execute needs a topic and a text")));
       return;
@@ -299,7 +300,7 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& 
     return;
   }
 
-  if (op == u"batch" && offerBatches_) {
+  if (op == "batch" && offerBatches_) {
     ServeBatch(*peer, id, request);
     return;
   }
@@ -314,14 +315,16 @@ void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
   std::vector<LinkResult> results;
   results.reserve(request.calls.size());
   // The reply is written straight as text: a batch may hold thousands of calls.
-  QByteArray line = "{\"id\":" + QByteArray::number(id) + ",\"ok\":true,\"value\":[";
+  QByteArray line;
+  line.reserve(static_cast<qsizetype>(request.calls.size()) * kReplyBytesPerCall);
+  line.append("{\"id\":").append(QByteArray::number(id)).append(",\"ok\":true,\"value\":[");
   for (const CallRequest& call : request.calls) {
-    const QString& op = call.op;
+    const std::string& op = call.op;
     LinkResult result;
     if (!call.isObject)
       result = ProtocolError(QStringLiteral("a call that is not an object"));
-    else if (op != u"get" && op != u"set" && op != u"call" && op != u"release")
-      result = ProtocolError("an op that cannot be batched: " + op);
+    else if (op != "get" && op != "set" && op != "call" && op != "release")
+      result = ProtocolError("an op that cannot be batched: " + QString::fromStdString(op));
     else
       result = ServeCall(peer, call, &results);
     ++served_;
@@ -343,7 +346,7 @@ void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
 
 LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
                                  const std::vector<LinkResult>* earlier) {
-  const QString& op = request.op;
+  const std::string& op = request.op;
   QString objectId;
   if (earlier) {
     // In a batch: an earlier call that must have succeeded, and an earlier
@@ -370,17 +373,19 @@ LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
   }
   if (objectId.isNull()) {
     if (request.target != CallRequest::Target::Id)
-      return ProtocolError(op.isEmpty() ? QStringLiteral("a request without an op")
+      return ProtocolError(op.empty() ? QStringLiteral("a request without an op")
                                         : QStringLiteral("a request without obj"));
     objectId = request.objectId;
   }
-  if (op == u"release") {
+  if (op == "release") {
     peer.Release(objectId);
     return LinkResult::Value();
   }
-  const bool known = op == u"get" || op == u"set" || op == u"call";
-  if (!known || !request.name || (op == u"set" && !request.hasValue))
-    return ProtocolError(known ? "a " + op + " request with missing fields" : "an unknown op " + op);
+  const bool known = op == "get" || op == "set" || op == "call";
+  if (!known || !request.name || (op == "set" && !request.hasValue)) {
+    const QString text = QString::fromStdString(op);
+    return ProtocolError(known ? "a " + text + " request with missing fields" : "an unknown op " + text);
+  }
   static const Variant kNoArgs{VariantList{}};
   const Variant& args = request.hasArgs ? request.args : kNoArgs;
   if (!request.argsAreValues || args.kind() != Variant::Kind::Array || !request.valueIsValue)
@@ -393,8 +398,8 @@ LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
     return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
   const QString& name = *request.name;
   try {
-    if (op == u"get") return object->Get(name, servedArgs.ToList());
-    if (op == u"set") return object->Set(name, servedValue, servedArgs.ToList());
+    if (op == "get") return object->Get(name, servedArgs.ToList());
+    if (op == "set") return object->Set(name, servedValue, servedArgs.ToList());
     return object->Call(name, servedArgs.ToList());
   } catch (const std::exception& e) {
     return LinkResult::Error(LinkError::Failed, QString::fromUtf8(e.what()));

@@ -365,7 +365,7 @@ void Run(benchmark::State& state, Route route) {
   Proj2000To1992 proj;
   const int count = static_cast<int>(state.range(0));
   double callSeconds = 0, cadSeconds = 0, total = 0;
-  double cpu = 0, cadCpu = 0, walkCpu = 0;
+  double cpu = 0, cadCpu = 0, walkCpu = 0, callsCpu = 0;
   long entities = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -382,6 +382,7 @@ void Run(benchmark::State& state, Route route) {
     total += std::chrono::duration<double>(Clock::now() - start).count();
     cpu += ProcessCpu() - processCpu;
     walkCpu += ThreadCpu() - threadCpu - timed.cpuSeconds;
+    callsCpu += timed.cpuSeconds;
     cadCpu += static_cast<double>(cadCpuNanoseconds.load()) * 1e-9;
     callSeconds += timed.seconds;
     cadSeconds += static_cast<double>(cadNanoseconds.load()) * 1e-9;
@@ -409,6 +410,9 @@ void Run(benchmark::State& state, Route route) {
   state.counters["cad_cpu_s"] = cadCpu / runs;
   state.counters["walk_cpu_s"] = walkCpu / runs;
   state.counters["link_cpu_s"] = (cpu - cadCpu - walkCpu) / runs;
+  // Over the socket: the walk's side of the link (encoding requests, reading
+  // replies); the rest of link_cpu_s is the serving side.
+  if (overSocket) state.counters["client_cpu_s"] = callsCpu / runs;
 }
 
 void ActiveXWalkInProcess(benchmark::State& state) { Run(state, Route::InProcess); }

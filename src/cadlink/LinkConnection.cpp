@@ -42,6 +42,7 @@ void LinkConnection::Close() {
   if (socket_) socket_->abort();
   socket_.reset();
   lines_ = LineBuffer();
+  reply_ = QByteArray();
   peer_ = {};
 }
 
@@ -70,7 +71,7 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
                     {QStringLiteral("client"), clientName}};
   const int replyMs = timeouts_.replyMs;
   timeouts_.replyMs = std::min(replyMs, timeouts_.connectMs);  // a live server answers at once
-  QByteArray json;
+  std::string_view json;
   LinkResult reply = Exchange(hello, json);
   timeouts_.replyMs = replyMs;
   if (!reply.ok()) {
@@ -79,7 +80,8 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
     Close();
     return reply;
   }
-  const QJsonObject value = QJsonDocument::fromJson(json).object();
+  const QJsonObject value =
+      QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size()))).object();
   PeerInfo peer;
   peer.protocol = value.value(QStringLiteral("protocol")).toInt();
   peer.server = value.value(QStringLiteral("server")).toString();
@@ -159,10 +161,10 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
     line.append('}');
   }
   line.append("]}\n");
-  QByteArray json;
+  std::string_view json;
   LinkResult exchanged = Await(id, line, json);
   BatchResults results;
-  if (exchanged.ok()) results = ReadBatchReplies(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+  if (exchanged.ok()) results = ReadBatchReplies(json);
   if (exchanged.ok() && results.size() != calls.size())
     exchanged = LinkResult::Error(LinkError::Protocol, QStringLiteral("a batch reply of another length"));
   if (!exchanged.ok()) return BatchResults(calls.size(), exchanged);
@@ -170,32 +172,33 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
 }
 
 LinkResult LinkConnection::Request(QJsonObject request) {
-  QByteArray json;
+  std::string_view json;
   LinkResult result = Exchange(std::move(request), json);
   if (!result.ok()) return result;
-  return ReadReplyValue(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+  return ReadReplyValue(json);
 }
 
-LinkResult LinkConnection::Exchange(QJsonObject request, QByteArray& value) {
+LinkResult LinkConnection::Exchange(QJsonObject request, std::string_view& value) {
   if (!IsOpen()) return LinkResult::Error(LinkError::Closed, QStringLiteral("not connected"));
   const qint64 id = nextId_++;
   request.insert(QStringLiteral("id"), id);
   return Await(id, EncodeLine(request), value);
 }
 
-LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, QByteArray& value) {
+LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, std::string_view& value) {
   socket_->write(line);
   socket_->flush();
 
   QDeadlineTimer deadline(timeouts_.replyMs);
   while (true) {
     while (auto text = lines_.TakeLine()) {
-      const auto reply = ReadReplyLine(std::string_view(text->constData(), static_cast<std::size_t>(text->size())));
+      reply_ = std::move(*text);
+      const auto reply = ReadReplyLine(std::string_view(reply_.constData(), static_cast<std::size_t>(reply_.size())));
       if (!reply) return Fail(LinkError::Protocol, QStringLiteral("a reply that is not JSON"));
       // A late reply to an earlier request that timed out is dropped.
       if (reply->id != id) continue;
       if (reply->ok) {
-        value = QByteArray(reply->value.data(), static_cast<qsizetype>(reply->value.size()));
+        value = reply->value;
         return LinkResult::Value();
       }
       return LinkResult::Error(LinkErrorFromName(reply->code), reply->message);

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 
 namespace velmora::cadlink {
 
@@ -20,6 +22,22 @@ int HexValue(char c) {
 }
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Plain ASCII texts that recur, each made a QString once per thread.
+QString SharedText(std::string_view plain) {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  constexpr std::size_t kMaxTexts = 1024;
+  thread_local std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+  const auto found = texts.find(plain);
+  if (found != texts.end()) return found->second;
+  if (texts.size() >= kMaxTexts) texts.clear();
+  QString text = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+  texts.emplace(std::string(plain), text);
+  return text;
+}
 
 }  // namespace
 
@@ -310,7 +328,11 @@ bool JsonReader::ScanString(bool keep) {
   }
 }
 
-bool JsonReader::ReadString(QString& out) {
+bool JsonReader::ReadString(QString& out) { return ReadStringAs(out, false); }
+
+bool JsonReader::ReadSharedString(QString& out) { return ReadStringAs(out, true); }
+
+bool JsonReader::ReadStringAs(QString& out, bool shared) {
   if (!Expect('"', "a text expected")) return false;
   // Plain ASCII without escapes, the common case, straight from the text.
   const std::size_t start = pos_;
@@ -321,7 +343,8 @@ bool JsonReader::ReadString(QString& out) {
     ++i;
   }
   if (i < text_.size() && text_[i] == '"') {
-    out = QString::fromLatin1(text_.data() + start, static_cast<qsizetype>(i - start));
+    const std::string_view plain = text_.substr(start, i - start);
+    out = shared ? SharedText(plain) : QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
     pos_ = i + 1;
     return true;
   }

@@ -49,6 +49,9 @@ class JsonReader {
   bool ReadBool(bool& out);
   bool ReadNumber(Variant& out);  // an integer or a double
   bool ReadString(QString& out);
+  // The same for texts that recur (member names): a plain ASCII one is made a
+  // QString once per thread and shared after that.
+  bool ReadSharedString(QString& out);
   // A text as UTF-8, valid until the next read (a name or a word of the
   // protocol, compared rather than kept).
   bool ReadText(std::string_view& out);
@@ -82,6 +85,7 @@ class JsonReader {
   bool ScanNumber(std::size_t& end, bool& whole);
   // A text after its opening quote: into scratch_ (UTF-16) when `keep`.
   bool ScanString(bool keep);
+  bool ReadStringAs(QString& out, bool shared);
   // A text after its opening quote, as UTF-8 into `out`, decoded into
   // `scratch` when it holds escapes.
   bool ReadRawText(std::string_view& out, std::string& scratch);

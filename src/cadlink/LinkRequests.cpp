@@ -1,7 +1,5 @@
 #include "cadlink/LinkRequests.h"
 
-#include <unordered_map>
-
 #include "cadlink/JsonReader.h"
 
 namespace velmora::cadlink {
@@ -10,35 +8,13 @@ namespace {
 
 using Next = JsonReader::Next;
 
-// Member names repeat in every batch ("Item", "Move", "Update"...): each is
-// made a QString once per thread and shared after that.
-class NameCache {
- public:
-  QString Get(std::string_view name) {
-    auto found = names_.find(name);
-    if (found != names_.end()) return found->second;
-    if (names_.size() >= kMaxNames) names_.clear();
-    QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    names_.emplace(std::string(name), text);
-    return text;
-  }
-
- private:
-  static constexpr std::size_t kMaxNames = 1024;
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  std::unordered_map<std::string, QString, Hash, std::equal_to<>> names_;
-};
-
+// Member names repeat in every batch ("Item", "Move", "Update"...).
 bool ReadName(JsonReader& reader, std::optional<QString>& out) {
-  thread_local NameCache cache;
   out.reset();
   if (reader.Peek() != Next::String) return reader.Skip();
-  std::string_view name;
-  if (!reader.ReadText(name)) return false;
-  out = cache.Get(name);
+  QString name;
+  if (!reader.ReadSharedString(name)) return false;
+  out = std::move(name);
   return true;
 }
 

@@ -219,7 +219,7 @@ TEST(LinkRequests, FieldsAsTheServerLooksAtThem) {
 
   const auto batch = ReadRequestLine(
       R"({"id":2,"op":"batch","calls":[{"op":"get","obj":{"result":0,"x":1},"name":"N","after":1.5},)"
-      R"(7,{"op":"set","obj":"app","name":"V","value":{"x":1},"args":null}]})");
+      R"(7,{"op":"set","obj":"app","name":"V\u00e9\ud800","value":{"x":1},"args":null}]})");
   ASSERT_TRUE(batch.has_value());
   ASSERT_TRUE(batch->hasCalls);
   ASSERT_EQ(batch->calls.size(), 3u);
@@ -227,7 +227,9 @@ TEST(LinkRequests, FieldsAsTheServerLooksAtThem) {
   EXPECT_EQ(batch->calls[0].resultOf, 0);
   EXPECT_TRUE(batch->calls[0].hasAfter);
   EXPECT_EQ(batch->calls[0].after, -1);  // not a whole number
+  EXPECT_EQ(batch->calls[0].name, QString("N"));
   EXPECT_FALSE(batch->calls[1].isObject);
+  EXPECT_EQ(batch->calls[2].name, Units(u"V\u00e9\xD800"));
   EXPECT_TRUE(batch->calls[2].hasValue);
   EXPECT_FALSE(batch->calls[2].valueIsValue);
   EXPECT_TRUE(batch->calls[2].hasArgs);

@@ -11,8 +11,37 @@
 // given in processor time of both threads: "cpu_s" the whole process,
 // "cad_cpu_s" inside the simulator's objects, "walk_cpu_s" the walk's thread
 // outside automation calls (its arithmetic and PROJ), "link_cpu_s" the rest
-// (encoding, decoding and serving the calls on both sides).
+// (encoding, decoding and serving the calls on both sides), of which
+// "client_cpu_s" on the walk's side. The times inside calls are sampled (one
+// call in 16, see TimedCall), so cad_s and link_s scatter on a loaded machine;
+// the processor times hold. In process, link_cpu_s is what the in-process
+// dispatch and this benchmark's own wrapping of the simulator's objects cost
+// (about 2 µs per entity, in the socket routes' figure too). A socket route
+// that leaves the drawing other than the walk in process does, to the bit,
+// fails.
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF
+//   ninja -C build-rel DrawingTransformBench
 //   build-rel/bin/DrawingTransformBench --benchmark_filter=/100000
+//
+// Measured on the 2-core build machine shared with other builds (load average
+// 1.8 to 3.4), three runs each, the median of each figure given; per entity, processor
+// time. "Before": the link reading every line through QJsonDocument, timed the
+// same way.
+//
+//   route, N           entities/s       link µs   of it client   simulator µs
+//                      before  after    before after before after  before after
+//   in process 10,000   55.7k  58.3k      2.1   2.4     -     -      5.6   5.1
+//   in process 100,000  99.0k  99.6k      2.2   2.4     -     -      4.7   4.2
+//   batches 10,000      21.7k  36.5k     36.8  17.5    9.9   7.5     4.9   5.0
+//   batches 100,000     22.7k  36.2k     34.8  16.9    9.6   6.8     5.8   5.7
+//   one by one 10,000    2.1k   2.0k    495   458    222   220       7.1   8.1
+//   one by one 100,000   1.9k   2.2k    493   434    219   207       6.7   8.3
+//
+// The JSON reader halved the link over batches; it still takes about three
+// times the simulator's processor time per entity (the simulator's objects
+// are in-memory lists, a call costs it under 1 µs). One call at a time the
+// link is a socket round trip per call (two thread wake-ups), whatever the
+// encoding.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

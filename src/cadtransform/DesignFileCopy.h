@@ -1,0 +1,34 @@
+#pragma once
+// A private copy of a design file, taken before MicroStation opens it.
+// MicroStation writes every change to the design file as it is made, so a
+// drawing stopped part of the way is already partly changed on disk; the copy
+// puts it back as it was.
+#include <QString>
+
+namespace velmora::cadtransform {
+
+class DesignFileCopy {
+ public:
+  DesignFileCopy() = default;
+  ~DesignFileCopy() { Drop(); }
+  DesignFileCopy(const DesignFileCopy&) = delete;
+  DesignFileCopy& operator=(const DesignFileCopy&) = delete;
+
+  // Copies `path` into the exchange folder; false when no copy could be made.
+  bool Take(const QString& path);
+  // Gives the design file the copy's content, replaced in one step (written
+  // beside it, then renamed over it); true when the file is as it was.
+  bool PutBack() const;
+  // Removes the copy.
+  void Drop();
+
+  bool Taken() const { return !copy_.isEmpty(); }
+  const QString& DesignPath() const { return path_; }
+  const QString& CopyPath() const { return copy_; }
+
+ private:
+  QString path_;
+  QString copy_;
+};
+
+}  // namespace velmora::cadtransform

@@ -14,9 +14,10 @@ class DesignFileCopy {
   DesignFileCopy(const DesignFileCopy&) = delete;
   DesignFileCopy& operator=(const DesignFileCopy&) = delete;
 
-  // Copies `path` into the exchange folder; false when no copy could be made.
+  // Copies `path` beside it (a hidden file), else into the exchange folder;
+  // false when no copy could be made.
   bool Take(const QString& path);
-  // Gives the design file the copy's content, replaced in one step (written
+  // Gives the design file the copy's content, replaced in one step (copied
   // beside it, then renamed over it); true when the file is as it was.
   bool PutBack() const;
   // Removes the copy.

@@ -43,6 +43,14 @@ std::string Read(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Private copies left beside the designs.
+int HiddenFiles(const std::filesystem::path& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    count += entry.path().filename().string().front() == '.';
+  return count;
+}
+
 // Line strings of three vertices in 2000/7, Kraków.
 cadsim::Drawing LineStrings(int count) {
   cadsim::Drawing d;
@@ -186,6 +194,7 @@ TEST_F(MicroStationListEndToEnd, ThreeDesignFilesOneRefusedOneReadOnly) {
       }
     }
     EXPECT_FALSE(std::filesystem::exists(start + ".bak"));
+    EXPECT_EQ(HiddenFiles(folder), 0);
   }
 }
 
@@ -226,6 +235,7 @@ TEST_F(MicroStationListEndToEnd, StoppedInsideADrawingLeavesItAsItWas) {
     EXPECT_TRUE(rows_[1].status.isEmpty());
     EXPECT_TRUE(rows_[2].status.isEmpty());
     EXPECT_TRUE(Read(big) == bigBefore) << big;
+    EXPECT_EQ(HiddenFiles(folder), 0);
     EXPECT_TRUE(Read(second) == secondBefore) << second;
     EXPECT_TRUE(Read(third) == thirdBefore) << third;
   }

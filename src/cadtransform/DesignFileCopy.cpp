@@ -64,9 +64,26 @@ bool DesignFileCopy::PutBack() const {
   return !ec;
 }
 
+QString DesignFileCopy::StandIn() {
+  if (!Taken()) return {};
+  if (standIn_.isEmpty()) {
+    const QFileInfo copy(copy_);
+    const QString suffix = copy.suffix().isEmpty() ? QString() : QLatin1Char('.') + copy.suffix();
+    const QString standIn = copy.absolutePath() + QLatin1Char('/') + copy.completeBaseName() + QStringLiteral("-shown") + suffix;
+    if (!CopyFileTo(copy_.toStdString(), standIn.toStdString())) {
+      QFile::remove(standIn);
+      return {};
+    }
+    standIn_ = standIn;
+  }
+  return standIn_;
+}
+
 void DesignFileCopy::Drop() {
   if (!copy_.isEmpty()) QFile::remove(copy_);
+  if (!standIn_.isEmpty()) QFile::remove(standIn_);
   copy_.clear();
+  standIn_.clear();
   path_.clear();
 }
 

@@ -20,7 +20,10 @@ class DesignFileCopy {
   // Gives the design file the copy's content, replaced in one step (copied
   // beside it, then renamed over it); true when the file is as it was.
   bool PutBack() const;
-  // Removes the copy.
+  // A second copy for MicroStation to open while the file is put back, so
+  // the first stays untouched by it; empty when it could not be made.
+  QString StandIn();
+  // Removes the copies.
   void Drop();
 
   bool Taken() const { return !copy_.isEmpty(); }
@@ -30,6 +33,7 @@ class DesignFileCopy {
  private:
   QString path_;
   QString copy_;
+  QString standIn_;
 };
 
 }  // namespace velmora::cadtransform

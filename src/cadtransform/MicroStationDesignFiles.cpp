@@ -3,8 +3,8 @@
 // saved at the end, a read-only design keeps nothing, and a drawing stopped
 // part of the way is already partly changed on disk. So each design is copied
 // privately before it is opened; when the run stops inside it, MicroStation is
-// made to let go of the file (it opens the copy), the copy is put back in the
-// file's place, and the file is opened again as it was.
+// made to let go of the file (it opens a second copy), the first copy is put
+// back in the file's place, and the file is opened again as it was.
 #include <QFileInfo>
 
 #include "cadlink/Automation.h"
@@ -52,9 +52,11 @@ bool LinkDrawingFiles::PutDesignBack() {
   if (!designCopy_.Taken()) return false;
   const bool opened = link_.OpenCadConnection();
   const QString design = designCopy_.DesignPath();
-  // MicroStation lets go of a design file when it opens another: the copy,
-  // which shows the drawing as it was meanwhile.
-  const bool letGo = OpenAndConfirm(designCopy_.CopyPath());
+  // MicroStation lets go of a design file when it opens another: a second
+  // copy, which shows the drawing as it was meanwhile (the first stays as
+  // MicroStation never saw it).
+  const QString standIn = designCopy_.StandIn();
+  const bool letGo = !standIn.isEmpty() && OpenAndConfirm(standIn);
   const bool restored = letGo && designCopy_.PutBack();
   if (letGo) OpenAndConfirm(design);
   if (opened) link_.CloseCadConnection();

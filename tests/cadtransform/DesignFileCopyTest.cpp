@@ -33,6 +33,10 @@ TEST(DesignFileCopy, PutsTheFileBackAsItWasThroughALinkWithItsMode) {
   const fs::path copyPath = copy.CopyPath().toStdString();
   EXPECT_EQ(copyPath.extension(), ".dgn");
   WriteFile(design, "partly transformed");
+  // the copy MicroStation opens meanwhile is another file
+  const fs::path standIn = copy.StandIn().toStdString();
+  EXPECT_EQ(standIn.extension(), ".dgn");
+  WriteFile(standIn, "touched by MicroStation");
   ASSERT_TRUE(copy.PutBack());
   EXPECT_EQ(Read(design), std::string("as it was\r\n\0binary", 19));
   EXPECT_TRUE(fs::is_symlink(link));
@@ -40,6 +44,7 @@ TEST(DesignFileCopy, PutsTheFileBackAsItWasThroughALinkWithItsMode) {
 
   copy.Drop();
   EXPECT_FALSE(fs::exists(copyPath));
+  EXPECT_FALSE(fs::exists(standIn));
   EXPECT_FALSE(copy.PutBack());
   // nothing left beside the design but the design and its link
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);

@@ -6,7 +6,8 @@
 //                  without batches);
 //   BasicMacros*   MicroStation V8, the analysis and transformation macros in
 //                  the simulator's BASIC, started by a key-in;
-//   ComWalk*       MicroStation 10, the element walk over its object model;
+//   ComWalk*       MicroStation 10, the element walk over its object model,
+//                  in process, with batches and one call at a time;
 //   VbaMacro*      IntelliCAD, "ThisDrawing.Transform" asking the program's
 //                  point service (on its own thread) for every point;
 //   LispWalkTyped  an AutoLISP-only program: ZM_DUMP, then ZM_PUT and the
@@ -18,24 +19,57 @@
 // the run is the route's own arithmetic, PROJ and files).
 // On a loaded machine waiting dominates those clocks, so the same split is
 // given in processor time of both threads: "cpu_s" the whole process,
-// "cad_cpu_s" inside the simulator, "walk_cpu_s" the route's thread outside
-// automation calls (its arithmetic and PROJ), "link_cpu_s" the rest
-// (encoding, decoding and serving the calls on both sides; on the VBA route
-// also the point service's thread, of which "service_cpu_s" is its PROJ).
-// Over the socket "server_cpu_s" is the whole serving thread: the simulator's
-// objects, decoding and encoding there, and the BASIC macros, which run queued
-// on that thread after their key-in call has returned (so they are not in
-// "cad_s"; the link waits for them in its next call or for their marker file).
-// "points" (BASIC and VBA) counts the points the program transformed for the
-// macros.
+// "cad_cpu_s" inside the simulator's objects, "walk_cpu_s" the walk's thread
+// outside automation calls (its arithmetic and PROJ), "link_cpu_s" the rest
+// (encoding, decoding and serving the calls on both sides), of which
+// "client_cpu_s" on the walk's side. The times inside calls are sampled (one
+// call in 16, see TimedCall), so cad_s and link_s scatter on a loaded machine;
+// the processor times hold. In process, link_cpu_s is what the in-process
+// dispatch and this benchmark's own wrapping of the simulator's objects cost
+// (about 2 µs per entity, in the socket routes' figure too). A socket route
+// that leaves the drawing other than the walk in process does, to the bit,
+// fails.
+// On the VBA route link_cpu_s holds the point service's thread too, of which
+// "service_cpu_s" is its PROJ. Over the socket "server_cpu_s" is the whole
+// serving thread: the simulator's objects, decoding and encoding there, and
+// the BASIC macros, which run queued on that thread after their key-in call
+// has returned (so they are not in "cad_s"; the link waits for them in its next
+// call or for their marker file). "points" (BASIC and VBA) counts the points
+// the program transformed for the macros. The macro routes and the typed LISP
+// walk make few, long calls: every one of them is timed.
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF
+//   ninja -C build-rel DrawingTransformBench
 //   build-rel/bin/DrawingTransformBench --benchmark_filter=/100000
+//
+// Measured on the 2-core build machine shared with other builds (load average
+// 1.8 to 3.4), three runs each, the median of each figure given; per entity, processor
+// time. "Before": the link reading every line through QJsonDocument, timed the
+// same way.
+//
+//   route, N           entities/s       link µs   of it client   simulator µs
+//                      before  after    before after before after  before after
+//   in process 10,000   55.7k  58.3k      2.1   2.4     -     -      5.6   5.1
+//   in process 100,000  99.0k  99.6k      2.2   2.4     -     -      4.7   4.2
+//   batches 10,000      21.7k  36.5k     36.8  17.5    9.9   7.5     4.9   5.0
+//   batches 100,000     22.7k  36.2k     34.8  16.9    9.6   6.8     5.8   5.7
+//   one by one 10,000    2.1k   2.0k    495   458    222   220       7.1   8.1
+//   one by one 100,000   1.9k   2.2k    493   434    219   207       6.7   8.3
+//
+// The JSON reader halved the link over batches; it still takes about three
+// times the simulator's processor time per entity (the simulator's objects
+// are in-memory lists, a call costs it under 1 µs). One call at a time the
+// link is a socket round trip per call (two thread wake-ups), whatever the
+// encoding.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <map>
 #include <pthread.h>
 
 #include "AutomationModel.h"
@@ -51,6 +85,7 @@
 #include "cadlink/ServerThread.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketFolder.h"
+#include "cadlink/ValueRefs.h"
 #include "cadtransform/DrawingTransform.h"
 #include "common/UserDialogs.h"
 #include "session/ServedTransformation.h"
@@ -68,6 +103,50 @@ double CpuSeconds(clockid_t clock) {
 }
 double ThreadCpu() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 double ProcessCpu() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Timing one call reads the thread's processor clock twice: a system call of
+// 1 to 6 µs on a virtual machine, as much as a served call itself, and half of
+// it would land in the call's time. So one call in kSampleEvery is timed
+// (chosen at random, so no kind of call is favoured), less what an empty
+// section timed just before it reads, and counts kSampleEvery times; the
+// other calls cost nothing.
+constexpr int kSampleEvery = 16;
+// The benchmark of a route of few, long calls times all (1).
+std::atomic<int> sampleEvery{kSampleEvery};
+
+bool TakeSample() {
+  thread_local std::uint64_t x = 0x9E3779B97F4A7C15ull;  // xorshift64
+  x ^= x << 13;
+  x ^= x >> 7;
+  x ^= x << 17;
+  return x % static_cast<std::uint64_t>(sampleEvery.load()) == 0;
+}
+
+// The time of `f`, scaled by `weight`, added to the sums. Its wall time is
+// read inside its processor time, so it holds no system call; from the
+// processor time goes what an empty section timed just before reads.
+template <class F>
+auto TimedCall(F f, double weight, double& wall, double& cpu) {
+  const double emptyStart = ThreadCpu();
+  (void)Clock::now();
+  (void)Clock::now();
+  const double start = ThreadCpu();
+  struct Add {
+    double emptyCpu;
+    double startCpu;
+    Clock::time_point startWall;
+    double weight;
+    double& wall;
+    double& cpu;
+    ~Add() {
+      const auto endWall = Clock::now();
+      const double endCpu = ThreadCpu();
+      wall += std::chrono::duration<double>(endWall - startWall).count() * weight;
+      cpu += (endCpu - startCpu - emptyCpu) * weight;
+    }
+  } add{start - emptyStart, start, Clock::now(), weight, wall, cpu};
+  return f();
+}
 
 class Proj2000To1992 : public PointTransform {
  public:
@@ -91,7 +170,8 @@ class Proj2000To1992 : public PointTransform {
   ProjTransformer proj_;
 };
 
-// Every automation call timed: in process that is the simulator's own work.
+// The automation calls of the walk timed (batches all, single calls sampled):
+// in process that is the simulator's own work.
 class TimedAutomation : public cadlink::Automation, public cadlink::LongCallLink {
  public:
   explicit TimedAutomation(cadlink::Automation& inner) : inner_(inner) {}
@@ -111,37 +191,30 @@ class TimedAutomation : public cadlink::Automation, public cadlink::LongCallLink
   }
   void Release(const cadlink::Variant& o) override { inner_.Release(o); }
   cadlink::BatchResults Batch(const std::vector<cadlink::BatchCall>& calls) override {
-    cadlink::BatchResults results;
-    Timed([&] { return results = inner_.Batch(calls), cadlink::Variant(); });
-    return results;
+    // Few and long: every one timed.
+    return TimedCall([&] { return inner_.Batch(calls); }, 1, seconds, cpuSeconds);
   }
   double seconds = 0;
   double cpuSeconds = 0;  // of the calling thread
-  long calls = 0;
 
  private:
   template <class F>
   cadlink::Variant Timed(F f) {
-    const auto start = Clock::now();
-    struct Add {
-      TimedAutomation& t;
-      Clock::time_point start;
-      double cpu = ThreadCpu();
-      ~Add() {
-        t.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        t.cpuSeconds += ThreadCpu() - cpu;
-        ++t.calls;
-      }
-    } add{*this, start};
-    return f();
+    if (!TakeSample()) return f();
+    return TimedCall(f, sampleEvery.load(), seconds, cpuSeconds);
   }
   cadlink::Automation& inner_;
 };
 
 // The simulator's objects timed where they run (the server's thread over the
-// socket): every object they hand out is wrapped too.
+// socket), sampled: every object they hand out is wrapped too.
 std::atomic<long long> cadNanoseconds{0};
 std::atomic<long long> cadCpuNanoseconds{0};
+
+void AddCadTime(double wall, double cpu) {
+  cadNanoseconds += static_cast<long long>(wall * 1e9);
+  cadCpuNanoseconds += static_cast<long long>(cpu * 1e9);
+}
 
 class TimedObject : public cadlink::ServedObject {
  public:
@@ -159,15 +232,19 @@ class TimedObject : public cadlink::ServedObject {
  private:
   template <class F>
   cadlink::LinkResult Timed(F f) {
-    const auto start = Clock::now();
-    const double cpu = ThreadCpu();
-    cadlink::LinkResult result = f();
-    cadNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-    cadCpuNanoseconds += static_cast<long long>((ThreadCpu() - cpu) * 1e9);
+    cadlink::LinkResult result;
+    if (TakeSample()) {
+      double wall = 0, cpu = 0;
+      result = TimedCall(f, sampleEvery.load(), wall, cpu);
+      AddCadTime(wall, cpu);
+    } else {
+      result = f();
+    }
     if (result.ok()) result.value = Wrapped(result.value);
     return result;
   }
   static cadlink::Variant Wrapped(const cadlink::Variant& v) {
+    if (!cadlink::HoldsObject(v)) return v;
     if (v.kind() == cadlink::Variant::Kind::Array) {
       cadlink::VariantList items;
       for (const cadlink::Variant& item : v.ToList()) items << Wrapped(item);
@@ -177,6 +254,7 @@ class TimedObject : public cadlink::ServedObject {
     return cadlink::Reference(std::make_shared<TimedObject>(v.ToObject().object));
   }
   static cadlink::VariantList Unwrapped(const cadlink::VariantList& args) {
+    if (!cadlink::HoldsObject(cadlink::Variant(args))) return args;
     cadlink::VariantList items;
     for (const cadlink::Variant& item : args) {
       const auto* timed = item.IsObject() ? dynamic_cast<TimedObject*>(item.ToObject().object.get()) : nullptr;
@@ -271,6 +349,24 @@ cadsim::Drawing Survey(int count) {
   return d;
 }
 
+// Every number of the drawing's entities, bit for bit: the socket routes must
+// leave the drawing exactly as the walk in process does.
+std::uint64_t DrawingDigest(const cadsim::Drawing& drawing) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  const auto add = [&](double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
+  };
+  for (const cadsim::Entity& e : drawing.entities) {
+    for (const cadsim::Vertex& v : e.points) {
+      add(v.x), add(v.y), add(v.z), add(v.bulge);
+    }
+    add(e.radius), add(e.startAngle), add(e.endAngle), add(e.height), add(e.rotation);
+    add(e.scaleX), add(e.scaleY), add(e.scaleZ);
+  }
+  return hash;
+}
+
 // A program of AutoLISP only: its window, and the text typed into it run by the
 // simulator's command line at once (the time inside counts as the simulator's).
 class TypingDesktop : public cadlink::Desktop {
@@ -286,12 +382,10 @@ class TypingDesktop : public cadlink::Desktop {
     const double cpu = ThreadCpu();
     session_.Type(text.toStdString());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds = ThreadCpu() - cpu;
-    cadNanoseconds += static_cast<long long>(seconds * 1e9);
-    cadCpuNanoseconds += static_cast<long long>(cpuSeconds * 1e9);
+    AddCadTime(seconds, cpuSeconds);
     // Typed text stands in for the link's calls: the route waits while it runs.
     waits_.seconds += seconds;
     waits_.cpuSeconds += cpuSeconds;
-    ++waits_.calls;
     return true;
   }
 
@@ -379,9 +473,13 @@ RouteSetUp SetUpOf(Route route) {
 
 std::atomic<long long> serviceCpuNanoseconds{0};
 
+std::map<std::pair<Route, int>, std::uint64_t> inProcessDigests;
+
 void Run(benchmark::State& state, Route route, Channel channel) {
   const bool overSocket = channel != Channel::InProcess;
   const RouteSetUp setUp = SetUpOf(route);
+  // The walks make many short calls: one in kSampleEvery is timed.
+  sampleEvery = route == Route::ActiveX || route == Route::Com ? kSampleEvery : 1;
   Rig rig;
   cadsim::CadSession session;
   cadsim::SimContext context{session, *cadsim::FindPlatform(setUp.simulatedPlatform), {}, {}, {}, {}};
@@ -449,14 +547,13 @@ void Run(benchmark::State& state, Route route, Channel channel) {
   Proj2000To1992 proj;
   const int count = static_cast<int>(state.range(0));
   double callSeconds = 0, cadSeconds = 0, total = 0;
-  double cpu = 0, cadCpu = 0, walkCpu = 0, serviceCpu = 0, serverCpu = 0;
+  double cpu = 0, cadCpu = 0, walkCpu = 0, callsCpu = 0, serviceCpu = 0, serverCpu = 0;
   long entities = 0, points = 0;
   for (auto _ : state) {
     state.PauseTiming();
     session.Document() = Survey(count);
     session.Document().path = drawingPath;
     timed.seconds = 0;
-    timed.calls = 0;
     cadNanoseconds = 0;
     cadCpuNanoseconds = 0;
     serviceCpuNanoseconds = 0;
@@ -481,6 +578,7 @@ void Run(benchmark::State& state, Route route, Channel channel) {
     cpu += ProcessCpu() - processCpu;
     if (server) serverCpu += CpuSeconds(serverClock) - serverCpuBefore;
     walkCpu += ThreadCpu() - threadCpu - timed.cpuSeconds;
+    callsCpu += timed.cpuSeconds;
     cadCpu += static_cast<double>(cadCpuNanoseconds.load()) * 1e-9;
     serviceCpu += static_cast<double>(serviceCpuNanoseconds.load()) * 1e-9;
     callSeconds += timed.seconds;
@@ -499,6 +597,13 @@ void Run(benchmark::State& state, Route route, Channel channel) {
     entities += count;
     points += byPoints ? report.changed : 0;
   }
+  const std::uint64_t digest = DrawingDigest(session.Document());
+  if (!overSocket) {
+    inProcessDigests[{route, count}] = digest;
+  } else if (inProcessDigests.count({route, count}) > 0 && inProcessDigests[{route, count}] != digest) {
+    state.SkipWithError("the drawing differs from the one the route leaves in process");
+    return;
+  }
   state.SetItemsProcessed(entities);
   state.counters["entities_per_s"] = benchmark::Counter(static_cast<double>(entities) / total);
   const double runs = static_cast<double>(state.iterations());
@@ -510,6 +615,9 @@ void Run(benchmark::State& state, Route route, Channel channel) {
   state.counters["cad_cpu_s"] = cadCpu / runs;
   state.counters["walk_cpu_s"] = walkCpu / runs;
   state.counters["link_cpu_s"] = (cpu - cadCpu - walkCpu) / runs;
+  // Over the socket: the route's side of the link (encoding requests, reading
+  // replies); the rest of link_cpu_s is the serving side.
+  if (overSocket) state.counters["client_cpu_s"] = callsCpu / runs;
   if (server) state.counters["server_cpu_s"] = serverCpu / runs;
   if (route == Route::Vba || route == Route::Basic) state.counters["points"] = static_cast<double>(points) / runs;
   if (route == Route::Vba) state.counters["service_cpu_s"] = serviceCpu / runs;

@@ -11,8 +11,16 @@ std::optional<QByteArray> LineBuffer::TakeLine() {
     scanned_ = buffer_.size();
     return std::nullopt;
   }
-  QByteArray line = buffer_.left(end);
-  buffer_.remove(0, end + 1);
+  QByteArray line;
+  if (end + 1 == buffer_.size()) {
+    // The whole buffer is this line (a large reply usually is): no copy.
+    line = std::move(buffer_);
+    line.truncate(end);
+    buffer_ = QByteArray();
+  } else {
+    line = buffer_.left(end);
+    buffer_.remove(0, end + 1);
+  }
   scanned_ = 0;
   if (line.endsWith('\r')) line.chop(1);
   return line;

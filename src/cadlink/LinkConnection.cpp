@@ -3,13 +3,17 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalSocket>
 
 #include "cadlink/JsonText.h"
+#include "cadlink/LinkReplies.h"
 
 namespace velmora::cadlink {
 
 namespace {
+
+constexpr qsizetype kRequestBytesPerCall = 96;  // a batch request's room, grown when short
 
 QJsonArray ArgsJson(const VariantList& args) {
   QJsonArray array;
@@ -38,6 +42,7 @@ void LinkConnection::Close() {
   if (socket_) socket_->abort();
   socket_.reset();
   lines_ = LineBuffer();
+  reply_ = QByteArray();
   peer_ = {};
 }
 
@@ -66,7 +71,7 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
                     {QStringLiteral("client"), clientName}};
   const int replyMs = timeouts_.replyMs;
   timeouts_.replyMs = std::min(replyMs, timeouts_.connectMs);  // a live server answers at once
-  QJsonValue json;
+  std::string_view json;
   LinkResult reply = Exchange(hello, json);
   timeouts_.replyMs = replyMs;
   if (!reply.ok()) {
@@ -75,7 +80,8 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
     Close();
     return reply;
   }
-  const QJsonObject value = json.toObject();
+  const QJsonObject value =
+      QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size()))).object();
   PeerInfo peer;
   peer.protocol = value.value(QStringLiteral("protocol")).toInt();
   peer.server = value.value(QStringLiteral("server")).toString();
@@ -128,7 +134,9 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
     return BatchResults(calls.size(), LinkResult::Error(LinkError::Closed, QStringLiteral("not connected")));
   // Written straight as text: a batch may hold thousands of calls.
   const qint64 id = nextId_++;
-  QByteArray line = "{\"id\":" + QByteArray::number(id) + ",\"op\":\"batch\",\"calls\":[";
+  QByteArray line;
+  line.reserve(static_cast<qsizetype>(calls.size()) * kRequestBytesPerCall);
+  line.append("{\"id\":").append(QByteArray::number(id)).append(",\"op\":\"batch\",\"calls\":[");
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const BatchCall& call = calls[i];
     if (i > 0) line.append(',');
@@ -153,63 +161,47 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
     line.append('}');
   }
   line.append("]}\n");
-  QJsonValue json;
+  std::string_view json;
   LinkResult exchanged = Await(id, line, json);
-  const QJsonArray replies = json.toArray();
-  if (exchanged.ok() && replies.size() != static_cast<qsizetype>(calls.size()))
+  BatchResults results;
+  if (exchanged.ok()) results = ReadBatchReplies(json);
+  if (exchanged.ok() && results.size() != calls.size())
     exchanged = LinkResult::Error(LinkError::Protocol, QStringLiteral("a batch reply of another length"));
   if (!exchanged.ok()) return BatchResults(calls.size(), exchanged);
-  BatchResults results;
-  results.reserve(calls.size());
-  for (const QJsonValue& reply : replies) {
-    const QJsonObject entry = reply.toObject();
-    if (entry.value(QStringLiteral("ok")).toBool()) {
-      auto value = Variant::FromJson(entry.value(QStringLiteral("value")));
-      results.push_back(value ? LinkResult::Value(*value)
-                              : LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value")));
-      continue;
-    }
-    const QJsonObject error = entry.value(QStringLiteral("error")).toObject();
-    results.push_back(LinkResult::Error(LinkErrorFromName(error.value(QStringLiteral("code")).toString()),
-                                        error.value(QStringLiteral("message")).toString()));
-  }
   return results;
 }
 
 LinkResult LinkConnection::Request(QJsonObject request) {
-  QJsonValue json;
+  std::string_view json;
   LinkResult result = Exchange(std::move(request), json);
   if (!result.ok()) return result;
-  auto value = Variant::FromJson(json);
-  if (!value) return LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value"));
-  return LinkResult::Value(*value);
+  return ReadReplyValue(json);
 }
 
-LinkResult LinkConnection::Exchange(QJsonObject request, QJsonValue& value) {
+LinkResult LinkConnection::Exchange(QJsonObject request, std::string_view& value) {
   if (!IsOpen()) return LinkResult::Error(LinkError::Closed, QStringLiteral("not connected"));
   const qint64 id = nextId_++;
   request.insert(QStringLiteral("id"), id);
   return Await(id, EncodeLine(request), value);
 }
 
-LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, QJsonValue& value) {
+LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, std::string_view& value) {
   socket_->write(line);
   socket_->flush();
 
   QDeadlineTimer deadline(timeouts_.replyMs);
   while (true) {
     while (auto text = lines_.TakeLine()) {
-      const auto reply = DecodeLine(*text);
+      reply_ = std::move(*text);
+      const auto reply = ReadReplyLine(std::string_view(reply_.constData(), static_cast<std::size_t>(reply_.size())));
       if (!reply) return Fail(LinkError::Protocol, QStringLiteral("a reply that is not JSON"));
       // A late reply to an earlier request that timed out is dropped.
-      if (reply->value(QStringLiteral("id")).toInteger(-1) != id) continue;
-      if (reply->value(QStringLiteral("ok")).toBool()) {
-        value = reply->value(QStringLiteral("value"));
+      if (reply->id != id) continue;
+      if (reply->ok) {
+        value = reply->value;
         return LinkResult::Value();
       }
-      const QJsonObject error = reply->value(QStringLiteral("error")).toObject();
-      return LinkResult::Error(LinkErrorFromName(error.value(QStringLiteral("code")).toString()),
-                               error.value(QStringLiteral("message")).toString());
+      return LinkResult::Error(LinkErrorFromName(reply->code), reply->message);
     }
     if (lines_.Overflowed())
       return Fail(LinkError::Protocol, QStringLiteral("a reply line over the size limit"));

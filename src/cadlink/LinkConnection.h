@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "cadlink/AutomationBatch.h"
 #include "cadlink/LineFraming.h"
@@ -72,15 +73,17 @@ class LinkConnection {
   LinkResult Request(QJsonObject request);
 
  private:
-  // One request and its reply; on success `value` is the reply's raw value.
-  LinkResult Exchange(QJsonObject request, QJsonValue& value);
+  // One request and its reply; on success `value` is the text of the reply's
+  // value (empty when it has none), valid until the next request.
+  LinkResult Exchange(QJsonObject request, std::string_view& value);
   // Sends a request line with that id and waits for its reply.
-  LinkResult Await(qint64 id, const QByteArray& line, QJsonValue& value);
+  LinkResult Await(qint64 id, const QByteArray& line, std::string_view& value);
   LinkResult Fail(LinkError code, const QString& message);
 
   LinkTimeouts timeouts_;
   std::unique_ptr<QLocalSocket> socket_;
   LineBuffer lines_;
+  QByteArray reply_;  // the last reply line, which the value read from it points into
   qint64 nextId_ = 1;
   PeerInfo peer_;
 };

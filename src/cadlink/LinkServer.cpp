@@ -13,6 +13,8 @@
 #include "cadlink/JsonText.h"
 #include "cadlink/LineFraming.h"
 #include "cadlink/LinkConnection.h"
+#include "cadlink/LinkRequests.h"
+#include "cadlink/ValueRefs.h"
 #include "common/PeerCredentials.h"
 
 namespace velmora::cadlink {
@@ -20,6 +22,7 @@ namespace velmora::cadlink {
 namespace {
 
 constexpr int kProbeMilliseconds = 300;
+constexpr qsizetype kReplyBytesPerCall = 48;  // a batch reply's room, grown when short
 const QString kApplicationId = QStringLiteral("app");
 
 LinkResult ProtocolError(const QString& message) {
@@ -34,14 +37,30 @@ LinkError WireCode(LinkError code) {
              : code;
 }
 
-// The wire form of a result whose value is already in client form.
-QJsonObject ResultJson(const LinkResult& result) {
-  if (result.ok())
-    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("value"), result.value.ToJson()}};
-  return QJsonObject{{QStringLiteral("ok"), false},
-                     {QStringLiteral("error"),
-                      QJsonObject{{QStringLiteral("code"), LinkErrorName(WireCode(result.error))},
-                                  {QStringLiteral("message"), result.message}}}};
+void AppendError(QByteArray& line, const LinkResult& result) {
+  line.append("\"error\":{\"code\":");
+  AppendJsonString(line, LinkErrorName(WireCode(result.error)));
+  line.append(",\"message\":");
+  AppendJsonString(line, result.message);
+  line.append('}');
+}
+
+// The wire form of a result whose value is already in client form, with the
+// request's id (null when it had none): the keys in the order QJsonObject
+// writes them.
+QByteArray ReplyText(std::optional<qint64> id, const LinkResult& result) {
+  const QByteArray idText = id ? QByteArray::number(*id) : QByteArray("null");
+  QByteArray line;
+  if (result.ok()) {
+    line.append("{\"id\":").append(idText).append(",\"ok\":true,\"value\":");
+    AppendJson(line, result.value);
+  } else {
+    line.append('{');
+    AppendError(line, result);
+    line.append(",\"id\":").append(idText).append(",\"ok\":false");
+  }
+  line.append("}\n");
+  return line;
 }
 
 }  // namespace
@@ -58,6 +77,7 @@ struct LinkServer::Peer {
 
   // Client form of a value: served objects become {"ref": id}.
   Variant Export(const Variant& value) {
+    if (!HoldsObject(value)) return value;
     if (value.kind() == Variant::Kind::Array) {
       VariantList items;
       for (const Variant& item : value.ToList()) items.append(Export(item));
@@ -77,6 +97,10 @@ struct LinkServer::Peer {
   // Served form of a value: references become their objects; false on an
   // unknown reference.
   bool Import(const Variant& value, Variant& out, ServedProgram& program) {
+    if (!HoldsObject(value)) {
+      out = value;
+      return true;
+    }
     if (value.kind() == Variant::Kind::Array) {
       VariantList items;
       for (const Variant& item : value.ToList()) {
@@ -203,10 +227,10 @@ void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
   while (!peer->waiting && !peer->queued.empty() && peer->socket) {
     const QByteArray line = peer->queued.front();
     peer->queued.pop_front();
-    const auto request = DecodeLine(line);
+    const auto request = ReadRequestLine(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
     if (!request) {
       // Not JSON: the line's id is unknown, so the connection ends.
-      Reply(*peer, QJsonValue(), ProtocolError(QStringLiteral("a line that is not a JSON object")));
+      Reply(*peer, std::nullopt, ProtocolError(QStringLiteral("a line that is not a JSON object")));
       peer->queued.clear();
       peer->socket->flush();
       peer->socket->disconnectFromServer();
@@ -216,14 +240,14 @@ void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
   }
 }
 
-void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& request) {
-  const QJsonValue id = request.value(QStringLiteral("id"));
-  if (!id.isDouble() || id.toVariant().typeId() != QMetaType::LongLong) {
-    Reply(*peer, QJsonValue(), ProtocolError(QStringLiteral("a request without an integer id")));
+void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& request) {
+  if (!request.id) {
+    Reply(*peer, std::nullopt, ProtocolError(QStringLiteral("a request without an integer id")));
     return;
   }
-  const QString op = request.value(QStringLiteral("op")).toString();
-  if (op == u"hello") {
+  const qint64 id = *request.id;
+  const std::string& op = request.call.op;
+  if (op == "hello") {
     peer->greeted = true;
     const QJsonObject hello{{QStringLiteral("protocol"), kProtocolVersion},
                             {QStringLiteral("server"), serverText_},
@@ -242,10 +266,8 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& 
     return;
   }
 
-  if (op == u"execute") {
-    const QJsonValue topic = request.value(QStringLiteral("topic"));
-    const QJsonValue text = request.value(QStringLiteral("text"));
-    if (!topic.isString() || !text.isString()) {
+  if (op == "execute") {
+    if (!request.topic || !request.text) {
       Reply(*peer, id, ProtocolError(QStringLiteral("execute needs a topic and a text")));
       return;
     }
@@ -253,8 +275,7 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& 
     std::weak_ptr<Peer> weak = peer;
     auto replied = std::make_shared<bool>(false);
     try {
-      program_.Execute(topic.toString(), text.toString(),
-                       request.value(QStringLiteral("wait")).toBool(),
+      program_.Execute(*request.topic, *request.text, request.wait,
                        [this, weak, id, replied](LinkResult result) {
                          if (*replied) return;
                          *replied = true;
@@ -279,32 +300,33 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& 
     return;
   }
 
-  if (op == u"batch" && offerBatches_) {
+  if (op == "batch" && offerBatches_) {
     ServeBatch(*peer, id, request);
     return;
   }
-  Reply(*peer, id, ServeCall(*peer, request, nullptr));
+  Reply(*peer, id, ServeCall(*peer, request.call, nullptr));
 }
 
-void LinkServer::ServeBatch(Peer& peer, const QJsonValue& id, const QJsonObject& request) {
-  const QJsonValue calls = request.value(QStringLiteral("calls"));
-  if (!calls.isArray()) {
+void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
+  if (!request.hasCalls) {
     Reply(peer, id, ProtocolError(QStringLiteral("a batch needs an array of calls")));
     return;
   }
   std::vector<LinkResult> results;
+  results.reserve(request.calls.size());
   // The reply is written straight as text: a batch may hold thousands of calls.
-  QByteArray line = "{\"id\":" + QByteArray::number(id.toInteger()) + ",\"ok\":true,\"value\":[";
-  for (const QJsonValue& call : calls.toArray()) {
-    const QJsonObject request = call.toObject();
-    const QString op = request.value(QStringLiteral("op")).toString();
+  QByteArray line;
+  line.reserve(static_cast<qsizetype>(request.calls.size()) * kReplyBytesPerCall);
+  line.append("{\"id\":").append(QByteArray::number(id)).append(",\"ok\":true,\"value\":[");
+  for (const CallRequest& call : request.calls) {
+    const std::string& op = call.op;
     LinkResult result;
-    if (!call.isObject())
+    if (!call.isObject)
       result = ProtocolError(QStringLiteral("a call that is not an object"));
-    else if (op != u"get" && op != u"set" && op != u"call" && op != u"release")
-      result = ProtocolError("an op that cannot be batched: " + op);
+    else if (op != "get" && op != "set" && op != "call" && op != "release")
+      result = ProtocolError("an op that cannot be batched: " + QString::fromStdString(op));
     else
-      result = ServeCall(peer, request, &results);
+      result = ServeCall(peer, call, &results);
     ++served_;
     if (!results.empty()) line.append(',');
     if (result.ok()) {
@@ -312,11 +334,8 @@ void LinkServer::ServeBatch(Peer& peer, const QJsonValue& id, const QJsonObject&
       line.append("{\"ok\":true,\"value\":");
       AppendJson(line, result.value);
     } else {
-      line.append("{\"ok\":false,\"error\":{\"code\":");
-      AppendJsonString(line, LinkErrorName(WireCode(result.error)));
-      line.append(",\"message\":");
-      AppendJsonString(line, result.message);
-      line.append('}');
+      line.append("{\"ok\":false,");
+      AppendError(line, result);
     }
     line.append('}');
     results.push_back(std::move(result));
@@ -325,27 +344,24 @@ void LinkServer::ServeBatch(Peer& peer, const QJsonValue& id, const QJsonObject&
   if (peer.socket && peer.socket->isOpen()) peer.socket->write(line);
 }
 
-LinkResult LinkServer::ServeCall(Peer& peer, const QJsonObject& request,
+LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
                                  const std::vector<LinkResult>* earlier) {
-  const QString op = request.value(QStringLiteral("op")).toString();
-  const QJsonValue obj = request.value(QStringLiteral("obj"));
+  const std::string& op = request.op;
   QString objectId;
   if (earlier) {
     // In a batch: an earlier call that must have succeeded, and an earlier
     // call's result (already in client form) as the object.
-    const auto index = [&](const QJsonValue& value) -> qsizetype {
-      const qint64 k = value.isDouble() ? value.toInteger(-1) : -1;
+    const auto index = [&](qint64 k) -> qsizetype {
       return k >= 0 && k < static_cast<qint64>(earlier->size()) ? static_cast<qsizetype>(k) : -1;
     };
-    const QJsonValue after = request.value(QStringLiteral("after"));
-    if (!after.isUndefined()) {
-      const qsizetype k = index(after);
+    if (request.hasAfter) {
+      const qsizetype k = index(request.after);
       if (k < 0) return ProtocolError(QStringLiteral("after must name an earlier call"));
       if (!(*earlier)[k].ok())
         return LinkResult::Error(LinkError::Skipped, QStringLiteral("call %1 failed").arg(k));
     }
-    if (obj.isObject()) {
-      const qsizetype k = index(obj.toObject().value(QStringLiteral("result")));
+    if (request.target == CallRequest::Target::Result) {
+      const qsizetype k = index(request.resultOf);
       if (k < 0) return ProtocolError(QStringLiteral("obj must name an earlier call's result"));
       const LinkResult& source = (*earlier)[k];
       if (!source.ok())
@@ -356,50 +372,46 @@ LinkResult LinkServer::ServeCall(Peer& peer, const QJsonObject& request,
     }
   }
   if (objectId.isNull()) {
-    if (!obj.isString())
-      return ProtocolError(op.isEmpty() ? QStringLiteral("a request without an op")
+    if (request.target != CallRequest::Target::Id)
+      return ProtocolError(op.empty() ? QStringLiteral("a request without an op")
                                         : QStringLiteral("a request without obj"));
-    objectId = obj.toString();
+    objectId = request.objectId;
   }
-  if (op == u"release") {
+  if (op == "release") {
     peer.Release(objectId);
     return LinkResult::Value();
   }
-  const QJsonValue name = request.value(QStringLiteral("name"));
-  const bool known = op == u"get" || op == u"set" || op == u"call";
-  if (!known || !name.isString() || (op == u"set" && !request.contains(QStringLiteral("value"))))
-    return ProtocolError(known ? "a " + op + " request with missing fields" : "an unknown op " + op);
-  const QJsonValue argsJson = request.value(QStringLiteral("args"));
-  const auto args = Variant::FromJson(argsJson.isUndefined() ? QJsonValue(QJsonArray()) : argsJson);
-  const auto value = Variant::FromJson(request.value(QStringLiteral("value")));
-  if (!args || args->kind() != Variant::Kind::Array || !value)
+  const bool known = op == "get" || op == "set" || op == "call";
+  if (!known || !request.name || (op == "set" && !request.hasValue)) {
+    const QString text = QString::fromStdString(op);
+    return ProtocolError(known ? "a " + text + " request with missing fields" : "an unknown op " + text);
+  }
+  static const Variant kNoArgs{VariantList{}};
+  const Variant& args = request.hasArgs ? request.args : kNoArgs;
+  if (!request.argsAreValues || args.kind() != Variant::Kind::Array || !request.valueIsValue)
     return ProtocolError(QStringLiteral("args must be an array of values"));
   const auto object = peer.Resolve(objectId, program_);
   Variant servedArgs;
   Variant servedValue;
-  if (!object || !peer.Import(*args, servedArgs, program_) ||
-      !peer.Import(*value, servedValue, program_))
+  if (!object || !peer.Import(args, servedArgs, program_) ||
+      !peer.Import(request.value, servedValue, program_))
     return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
+  const QString& name = *request.name;
   try {
-    if (op == u"get") return object->Get(name.toString(), servedArgs.ToList());
-    if (op == u"set") return object->Set(name.toString(), servedValue, servedArgs.ToList());
-    return object->Call(name.toString(), servedArgs.ToList());
+    if (op == "get") return object->Get(name, servedArgs.ToList());
+    if (op == "set") return object->Set(name, servedValue, servedArgs.ToList());
+    return object->Call(name, servedArgs.ToList());
   } catch (const std::exception& e) {
     return LinkResult::Error(LinkError::Failed, QString::fromUtf8(e.what()));
   }
 }
 
-void LinkServer::Reply(Peer& peer, const QJsonValue& id, const LinkResult& result) {
+void LinkServer::Reply(Peer& peer, std::optional<qint64> id, const LinkResult& result) {
   ++served_;
   LinkResult exported = result;
   if (exported.ok()) exported.value = peer.Export(result.value);
-  Send(peer, id, ResultJson(exported));
-}
-
-void LinkServer::Send(Peer& peer, const QJsonValue& id, QJsonObject reply) {
   if (!peer.socket || !peer.socket->isOpen()) return;  // dropped while it was served
-  reply.insert(QStringLiteral("id"), id);
-  peer.socket->write(EncodeLine(reply));
+  peer.socket->write(ReplyText(id, exported));
 }
 
 }  // namespace velmora::cadlink

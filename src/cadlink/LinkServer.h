@@ -11,6 +11,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cadlink/ServedObject.h"
@@ -19,6 +20,9 @@
 class QLocalSocket;
 
 namespace velmora::cadlink {
+
+struct CallRequest;
+struct RequestLine;
 
 class LinkServer : public QObject {
  public:
@@ -51,12 +55,12 @@ class LinkServer : public QObject {
   void Accept();
   void ReadFrom(QLocalSocket* socket);
   void ServeLines(const std::shared_ptr<Peer>& peer);
-  void Dispatch(const std::shared_ptr<Peer>& peer, const QJsonObject& request);
-  void ServeBatch(Peer& peer, const QJsonValue& id, const QJsonObject& request);
+  void Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& request);
+  void ServeBatch(Peer& peer, qint64 id, const RequestLine& request);
   // A get, set, call or release; in a batch `earlier` holds the results so far.
-  LinkResult ServeCall(Peer& peer, const QJsonObject& request, const std::vector<LinkResult>* earlier);
-  void Reply(Peer& peer, const QJsonValue& id, const LinkResult& result);
-  void Send(Peer& peer, const QJsonValue& id, QJsonObject reply);
+  LinkResult ServeCall(Peer& peer, const CallRequest& request, const std::vector<LinkResult>* earlier);
+  // Replies to the request of that id (none: the request had none).
+  void Reply(Peer& peer, std::optional<qint64> id, const LinkResult& result);
   void Drop(QLocalSocket* socket);
 
   ServedProgram& program_;

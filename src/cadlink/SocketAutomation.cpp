@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "cadlink/BusyRetry.h"
+#include "cadlink/ValueRefs.h"
 #include "common/Registry.h"
 #include "platform/RunProgram.h"
 
@@ -16,6 +17,7 @@ constexpr int kCreatePollMs = 100;
 
 // Marks every reference in a value as belonging to connection `link`.
 Variant Stamp(const Variant& value, int link) {
+  if (!HoldsObject(value)) return value;
   if (value.kind() == Variant::Kind::Array) {
     VariantList items;
     for (const Variant& item : value.ToList()) items.append(Stamp(item, link));

@@ -6,6 +6,7 @@
 #include "cadlink/Automation.h"
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
+#include "cadtransform/ProgramAnswers.h"
 
 namespace velmora::cadtransform {
 namespace {
@@ -28,7 +29,10 @@ void BackUp(const QString& path) {
 
 bool LinkDrawingFiles::SavesAndCloses() const { return link_.platform == 12 || link_.platform == 21; }
 
+bool LinkDrawingFiles::MicroStation() const { return link_.platform == 1 || link_.platform == 2; }
+
 bool LinkDrawingFiles::Open(const QString& path) {
+  if (MicroStation()) return OpenDesign(path);
   // The drawing that is active afterwards must be that file: otherwise the one
   // open before would be transformed a second time.
   if (SavesAndCloses() && !link_.app.IsEmpty()) {
@@ -45,12 +49,17 @@ bool LinkDrawingFiles::Open(const QString& path) {
       return false;
     }
   }
+  return OpenAndConfirm(path);
+}
+
+bool LinkDrawingFiles::OpenAndConfirm(const QString& path) {
   cadlink::CadExchange& exchange = link_.Exchange();
   exchange.OpenDrawing(path);
   return SamePath(exchange.GetActiveDrawingName(), path);
 }
 
 bool LinkDrawingFiles::SaveAndClose() {
+  if (MicroStation()) return DesignWritten();
   if (!SavesAndCloses()) return true;
   const bool opened = link_.OpenCadConnection();
   bool saved = false;
@@ -70,15 +79,19 @@ bool LinkDrawingFiles::SaveAndClose() {
   return saved;
 }
 
-void LinkDrawingFiles::CloseUnsaved() {
-  if (!SavesAndCloses()) return;
+bool LinkDrawingFiles::CloseUnsaved() {
+  if (MicroStation()) return PutDesignBack();
+  if (!SavesAndCloses()) return true;
   const bool opened = link_.OpenCadConnection();
   try {
     if (!link_.doc.IsEmpty()) automation_.Call(link_.doc, QStringLiteral("Close"), {Variant(false)});
   } catch (const AutomationError&) {
   }
   if (opened) link_.CloseCadConnection();
+  return true;
 }
+
+bool LinkDrawingFiles::ProgramAnswers() { return CadProgramAnswers(link_, automation_); }
 
 DrawingListOutcome RunDrawingList(DrawingTransformContext& context, DrawingFiles& files,
                                   std::vector<DrawingListRow>& rows, const DrawingListSettings& settings,
@@ -99,21 +112,29 @@ DrawingListOutcome RunDrawingList(DrawingTransformContext& context, DrawingFiles
     }
     status(row, kStatusOpening);
     if (settings.backupCopies) BackUp(rows[row].path);
+    if (!files.KeepsChanges(rows[row].path)) {
+      status(row, kStatusNotSaved);
+      continue;
+    }
     if (!files.Open(rows[row].path)) {
+      if (!files.ProgramAnswers()) {
+        status(row, kStatusLinkLost);
+        outcome.linkLost = true;
+        break;
+      }
       status(row, kStatusNotOpened);
       continue;
     }
     status(row, kStatusTransforming);
     const DrawingTransformReport report = TransformOpenDrawing(context);
     if (report.lost) {
-      status(row, kStatusLinkLost);
+      status(row, files.LeftByTheProgram() ? kStatusLinkLost : kStatusLinkLostPartly);
       outcome.linkLost = true;
       break;
     }
     if (report.aborted) {
       // Half a drawing is never saved: it is closed as it is on disk.
-      files.CloseUnsaved();
-      status(row, kStatusAborted);
+      status(row, files.CloseUnsaved() ? kStatusAborted : kStatusAbortedPartly);
       outcome.aborted = true;
       break;
     }

@@ -1,12 +1,14 @@
 #pragma once
 // A list of drawing files transformed one after another in the CAD program:
 // each is opened, transformed in place and, in the AutoCAD family, saved and
-// closed. The rows' statuses follow the run; an optional ".bak" copy is made
-// before a file is opened.
+// closed; MicroStation writes every change to the design file as it is made.
+// The rows' statuses follow the run; an optional ".bak" copy is made before a
+// file is opened.
 #include <QString>
 #include <functional>
 #include <vector>
 
+#include "cadtransform/DesignFileCopy.h"
 #include "cadtransform/DrawingTransform.h"
 
 namespace velmora::cadtransform {
@@ -22,6 +24,11 @@ inline constexpr const char* kStatusNotOpened = "Nie otwarto pliku";
 inline constexpr const char* kStatusNotSaved = "Nie zapisano pliku";
 // The CAD program stopped answering: the run ends.
 inline constexpr const char* kStatusLinkLost = "Utracono połączenie z programem CAD";
+// A drawing stopped part of the way whose file could not be put back as it
+// was (MicroStation had already written some of its changes).
+inline constexpr const char* kStatusAbortedPartly = "Przerwano transformację, rysunek przetransformowany częściowo";
+inline constexpr const char* kStatusLinkLostPartly =
+    "Utracono połączenie z programem CAD, rysunek przetransformowany częściowo";
 
 struct DrawingListRow {
   QString path;    // full path
@@ -44,8 +51,16 @@ class DrawingFiles {
   // Saves the active drawing in place and closes it; false when the save failed
   // (the drawing is then closed unsaved and its file left as it was).
   virtual bool SaveAndClose() = 0;
-  // Closes the active drawing, dropping its changes.
-  virtual void CloseUnsaved() = 0;
+  // Closes the active drawing, dropping its changes; true when its file is as it was.
+  virtual bool CloseUnsaved() = 0;
+  // False for a file the CAD program would open read-only and keep nothing of,
+  // as it writes as it goes: it is not transformed.
+  virtual bool KeepsChanges(const QString& /*path*/) { return true; }
+  // The CAD program stopped answering in the middle of the active drawing:
+  // true when its file is as it was.
+  virtual bool LeftByTheProgram() { return true; }
+  // Whether the CAD program still answers (asked when a file did not open).
+  virtual bool ProgramAnswers() { return true; }
 };
 
 // The AutoCAD family and MicroStation through the link (ActiveX where there
@@ -56,12 +71,23 @@ class LinkDrawingFiles : public DrawingFiles {
       : link_(link), automation_(automation) {}
   bool Open(const QString& path) override;
   bool SaveAndClose() override;
-  void CloseUnsaved() override;
+  bool CloseUnsaved() override;
+  bool KeepsChanges(const QString& path) override;
+  bool LeftByTheProgram() override;
+  bool ProgramAnswers() override;
 
  private:
   bool SavesAndCloses() const;
+  bool MicroStation() const;
+  // MicroStation (MicroStationDesignFiles.cpp): the design opened through the
+  // exchange, its private copy taken first and put back when it is stopped.
+  bool OpenAndConfirm(const QString& path);
+  bool OpenDesign(const QString& path);
+  bool DesignWritten();
+  bool PutDesignBack();
   cadlink::CadLink& link_;
   cadlink::Automation& automation_;
+  DesignFileCopy designCopy_;
 };
 
 struct DrawingListSettings {
@@ -71,7 +97,9 @@ struct DrawingListSettings {
 // Runs every row in order (selected or not) until the abort test says stop
 // before a row. Each drawing ends transformed and saved ("Gotowe") or as it
 // is on disk: one aborted in the middle ("Przerwano transformację") is closed
-// unsaved. `onStatus(row)` is told of every status change at once.
+// unsaved (MicroStation's design file is put back), and the status says so
+// when that could not be done. A CAD program that stops answering ends the
+// run. `onStatus(row)` is told of every status change at once.
 DrawingListOutcome RunDrawingList(DrawingTransformContext& context, DrawingFiles& files,
                                   std::vector<DrawingListRow>& rows, const DrawingListSettings& settings,
                                   const std::function<void(std::size_t row)>& onStatus = {});

@@ -79,7 +79,13 @@ TEST(CadsimDrawing, RefusesMissingAndBrokenFilesAndLeavesTheDrawing) {
   ASSERT_TRUE(LoadDxf(kSample, d).ok);
   const auto folder = velmora::test::MakeScratchFolder("bad");
   EXPECT_FALSE(LoadDxf((folder / "missing.dxf").string(), d).ok);
+  // not drawings: dxflib alone would read them as empty ones
+  for (const char* text : {"", "\n  \n", "not a design file\n", "SECTION\n  0\n"}) {
+    EXPECT_FALSE(LoadDxf(velmora::test::WriteFile(folder / "text.dxf", text).string(), d).ok) << text;
+  }
   EXPECT_EQ(d.MainEntities().size(), 8u);
+  // a leading comment or blanks are still a drawing
+  EXPECT_TRUE(LoadDxf(velmora::test::WriteFile(folder / "comment.dxf", "999\nnote\n  0\nEOF\n").string(), d).ok);
   EXPECT_FALSE(SaveDxf((folder / "no/such/folder/x.dxf").string(), d).ok);
 }
 

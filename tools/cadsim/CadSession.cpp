@@ -453,6 +453,8 @@ std::string CadSession::RunMacroFile(const std::string& path) {
 }
 
 bool CadSession::OpenDrawing(const std::string& path, std::string* error) {
+  // MicroStation leaves its design file with every change written.
+  if (keyinList) WriteDesignChanges(*this);
   const DxfResult r = LoadDxf(path, Document());
   if (!r.ok) {
     if (error) *error = r.message;

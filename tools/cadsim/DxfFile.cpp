@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -229,10 +230,27 @@ void WriteEntities(DL_Dxf& dxf, DL_WriterA& dw, const std::vector<Entity>& list,
   }
 }
 
+// A text DXF file opens with a group code: 0 (its first section) or 999 (a
+// comment). dxflib reads anything else as an empty drawing, which a CAD
+// program would refuse to open.
+bool StartsAsDxf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos) continue;
+    const std::size_t end = line.find_last_not_of(" \t\r");
+    const std::string code = line.substr(start, end - start + 1);
+    return code == "0" || code == "999";
+  }
+  return false;
+}
+
 }  // namespace
 
 DxfResult LoadDxf(const std::string& path, Drawing& drawing) {
   if (!std::filesystem::is_regular_file(path)) return {false, "no such file: " + path};
+  if (!StartsAsDxf(path)) return {false, "not a DXF drawing: " + path};
   Reader reader;
   DL_Dxf dxf;
   if (!dxf.in(path, &reader)) return {false, "not a readable DXF file: " + path};

@@ -14,6 +14,8 @@
 
 namespace cadsim {
 
+class DesignWrites;
+
 struct SimContext {
   CadSession& session;
   const SimPlatform& platform;
@@ -21,6 +23,8 @@ struct SimContext {
   QElapsedTimer started;
   std::function<bool()> waitingForUser;  // an interactive pick is on screen
   std::function<void()> quit;
+  // MicroStation: element rewrites on their way to the design file (made on first use).
+  std::shared_ptr<DesignWrites> designWrites = {};
   // "busy" while the configured busy time runs or the user is asked for input.
   bool Busy() const;
 };

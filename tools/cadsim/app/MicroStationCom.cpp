@@ -1,5 +1,6 @@
 #include "MicroStationCom.h"
 
+#include "DesignWrites.h"
 #include "SimulatedMembers.h"
 
 #include <algorithm>
@@ -351,6 +352,8 @@ class MsElement : public MsObject {
       d.Scale(e.handle, *origin, args[1].ToDouble());
     } else if (Is(name, "Rewrite")) {
       d.modified = true;
+      if (!c_.designWrites) c_.designWrites = std::make_shared<DesignWrites>(c_.session);
+      c_.designWrites->Changed();
     } else {
       return NoMember();
     }

@@ -1,0 +1,478 @@
+#include "cadlink/JsonReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+
+namespace velmora::cadlink {
+
+namespace {
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Plain ASCII texts that recur, each made a QString once per thread.
+QString SharedText(std::string_view plain) {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  constexpr std::size_t kMaxTexts = 1024;
+  thread_local std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+  const auto found = texts.find(plain);
+  if (found != texts.end()) return found->second;
+  if (texts.size() >= kMaxTexts) texts.clear();
+  QString text = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+  texts.emplace(std::string(plain), text);
+  return text;
+}
+
+}  // namespace
+
+bool JsonReader::Fail(const char* reason) {
+  if (!failed_) {
+    failed_ = true;
+    reason_ = reason;
+  }
+  return false;
+}
+
+QString JsonReader::Error() const {
+  if (!failed_) return {};
+  return QStringLiteral("%1 at byte %2").arg(QLatin1String(reason_)).arg(pos_);
+}
+
+bool JsonReader::Expect(char c, const char* reason) {
+  if (failed_) return false;
+  SkipSpace();
+  if (pos_ >= text_.size() || text_[pos_] != c) return Fail(reason);
+  ++pos_;
+  return true;
+}
+
+JsonReader::Next JsonReader::Peek() {
+  if (failed_) return Next::Nothing;
+  SkipSpace();
+  if (pos_ >= text_.size()) return Next::Nothing;
+  switch (text_[pos_]) {
+    case 'n': return Next::Null;
+    case 't':
+    case 'f': return Next::Bool;
+    case '"': return Next::String;
+    case '[': return Next::Array;
+    case '{': return Next::Object;
+    default: return text_[pos_] == '-' || IsDigit(text_[pos_]) ? Next::Number : Next::Nothing;
+  }
+}
+
+bool JsonReader::EnterObject() {
+  if (!Expect('{', "an object expected")) return false;
+  if (depth_ >= kMaxJsonDepth) return Fail("values nested too deep");
+  first_[static_cast<std::size_t>(++depth_)] = true;
+  return true;
+}
+
+bool JsonReader::EnterArray() {
+  if (!Expect('[', "an array expected")) return false;
+  if (depth_ >= kMaxJsonDepth) return Fail("values nested too deep");
+  first_[static_cast<std::size_t>(++depth_)] = true;
+  return true;
+}
+
+// Leaves the container whose closing bracket is at pos_.
+bool JsonReader::Close() {
+  ++pos_;
+  --depth_;
+  return false;
+}
+
+bool JsonReader::NextMember(std::string_view& key) {
+  if (failed_ || depth_ == 0) return Fail("no object to read");
+  SkipSpace();
+  if (pos_ >= text_.size()) return Fail("an unfinished object");
+  bool& first = first_[static_cast<std::size_t>(depth_)];
+  if (text_[pos_] == '}') return Close();
+  if (!first && !Expect(',', "a comma or } expected")) return false;
+  first = false;
+  if (!Expect('"', "a key expected")) return false;
+  if (!ReadRawText(key, key_)) return false;
+  return Expect(':', "a colon expected after the key");
+}
+
+bool JsonReader::ReadRawText(std::string_view& out, std::string& scratch) {
+  const std::size_t start = pos_;
+  // Plain ASCII is taken from the text as it is; a text with escapes is decoded.
+  while (pos_ < text_.size()) {
+    const auto c = static_cast<unsigned char>(text_[pos_]);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+    ++pos_;
+  }
+  if (pos_ < text_.size() && text_[pos_] == '"') {
+    out = text_.substr(start, pos_ - start);
+    ++pos_;
+    return true;
+  }
+  pos_ = start;
+  if (!ScanString(true)) return false;
+  scratch = QString::fromUtf16(scratch_.data(), static_cast<qsizetype>(scratch_.size())).toStdString();
+  out = scratch;
+  return true;
+}
+
+bool JsonReader::ReadText(std::string_view& out) {
+  return Expect('"', "a text expected") && ReadRawText(out, word_);
+}
+
+bool JsonReader::NextItem() {
+  if (failed_ || depth_ == 0) return Fail("no array to read");
+  SkipSpace();
+  if (pos_ >= text_.size()) return Fail("an unfinished array");
+  bool& first = first_[static_cast<std::size_t>(depth_)];
+  if (text_[pos_] == ']') return Close();
+  if (!first && !Expect(',', "a comma or ] expected")) return false;
+  first = false;
+  return true;
+}
+
+bool JsonReader::ReadLiteral(std::string_view word) {
+  if (failed_) return false;
+  SkipSpace();
+  if (text_.substr(pos_, word.size()) != word) return Fail("an unknown word");
+  pos_ += word.size();
+  return true;
+}
+
+bool JsonReader::ReadNull() { return ReadLiteral("null"); }
+
+bool JsonReader::ReadBool(bool& out) {
+  if (Peek() != Next::Bool) return Fail("true or false expected");
+  out = text_[pos_] == 't';
+  return ReadLiteral(out ? "true" : "false");
+}
+
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? from pos_.
+bool JsonReader::ScanNumber(std::size_t& end, bool& whole) {
+  std::size_t i = pos_;
+  const std::size_t n = text_.size();
+  if (i < n && text_[i] == '-') ++i;
+  if (i < n && text_[i] == '0') {
+    ++i;
+  } else if (i < n && IsDigit(text_[i])) {
+    while (i < n && IsDigit(text_[i])) ++i;
+  } else {
+    pos_ = i;
+    return Fail("a digit expected");
+  }
+  whole = true;
+  if (i < n && text_[i] == '.') {
+    whole = false;
+    ++i;
+    if (i >= n || !IsDigit(text_[i])) {
+      pos_ = i;
+      return Fail("a digit expected after the decimal point");
+    }
+    while (i < n && IsDigit(text_[i])) ++i;
+  }
+  if (i < n && (text_[i] == 'e' || text_[i] == 'E')) {
+    whole = false;
+    ++i;
+    if (i < n && (text_[i] == '+' || text_[i] == '-')) ++i;
+    if (i >= n || !IsDigit(text_[i])) {
+      pos_ = i;
+      return Fail("a digit expected in the exponent");
+    }
+    while (i < n && IsDigit(text_[i])) ++i;
+  }
+  end = i;
+  return true;
+}
+
+bool JsonReader::ReadNumber(Variant& out) {
+  if (failed_) return false;
+  SkipSpace();
+  std::size_t end = 0;
+  bool whole = false;
+  if (!ScanNumber(end, whole)) return false;
+  const char* first = text_.data() + pos_;
+  const char* last = text_.data() + end;
+  const bool negative = *first == '-';
+  if (whole) {
+    qint64 integer = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, integer);
+    if (ec == std::errc() && ptr == last) {
+      pos_ = end;
+      // "-0" is the double minus zero, which no integer holds.
+      out = integer == 0 && negative ? Variant(-0.0) : Variant(integer);
+      return true;
+    }
+    // Beyond 64 bits: the nearest double.
+  }
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || ptr != last || !std::isfinite(value)) return Fail("a number out of range");
+  pos_ = end;
+  if (!whole && std::trunc(value) == value && value >= -kTwoTo63 && value < kTwoTo63 &&
+      !(value == 0 && std::signbit(value)))
+    out = Variant(static_cast<qint64>(value));
+  else
+    out = Variant(value);
+  return true;
+}
+
+// One character of UTF-8 from pos_ (its first byte at or above 0x80), as
+// UTF-16 into scratch_ when `keep`. Overlong forms, surrogates and values
+// beyond U+10FFFF are refused.
+bool JsonReader::AppendUtf8(bool keep) {
+  const auto byte = [&](std::size_t k) -> unsigned char {
+    return pos_ + k < text_.size() ? static_cast<unsigned char>(text_[pos_ + k]) : 0;
+  };
+  const unsigned char lead = byte(0);
+  char32_t code = 0;
+  int length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return Fail("a text that is not UTF-8");
+  }
+  const unsigned char second = byte(1);
+  if (second < low || second > high) return Fail("a text that is not UTF-8");
+  for (int k = 1; k < length; ++k) {
+    const unsigned char next = byte(static_cast<std::size_t>(k));
+    if (!IsContinuation(next)) return Fail("a text that is not UTF-8");
+    code = (code << 6) | (next & 0x3F);
+  }
+  pos_ += static_cast<std::size_t>(length);
+  if (!keep) return true;
+  if (code >= 0x10000) {
+    code -= 0x10000;
+    scratch_.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+    scratch_.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+  } else {
+    scratch_.push_back(static_cast<char16_t>(code));
+  }
+  return true;
+}
+
+bool JsonReader::ScanString(bool keep) {
+  if (keep) scratch_.clear();
+  const std::size_t n = text_.size();
+  while (true) {
+    if (pos_ >= n) return Fail("an unfinished text");
+    const auto c = static_cast<unsigned char>(text_[pos_]);
+    if (c == '"') {
+      ++pos_;
+      return true;
+    }
+    if (c < 0x20) return Fail("a control character in a text");
+    if (c >= 0x80) {
+      if (!AppendUtf8(keep)) return false;
+      continue;
+    }
+    if (c != '\\') {
+      if (keep) scratch_.push_back(static_cast<char16_t>(c));
+      ++pos_;
+      continue;
+    }
+    if (pos_ + 1 >= n) return Fail("an unfinished escape");
+    char16_t unit = 0;
+    switch (text_[pos_ + 1]) {
+      case '"': unit = u'"'; break;
+      case '\\': unit = u'\\'; break;
+      case '/': unit = u'/'; break;
+      case 'b': unit = u'\b'; break;
+      case 'f': unit = u'\f'; break;
+      case 'n': unit = u'\n'; break;
+      case 'r': unit = u'\r'; break;
+      case 't': unit = u'\t'; break;
+      case 'u': {
+        if (n - pos_ < 6) return Fail("an unfinished escape");
+        int value = 0;
+        for (std::size_t k = 2; k < 6; ++k) {
+          const int digit = HexValue(text_[pos_ + k]);
+          if (digit < 0) return Fail("a bad \\u escape");
+          value = value * 16 + digit;
+        }
+        // UTF-16 units in a row: a surrogate pair joins by itself.
+        if (keep) scratch_.push_back(static_cast<char16_t>(value));
+        pos_ += 6;
+        continue;
+      }
+      default: return Fail("an unknown escape");
+    }
+    if (keep) scratch_.push_back(unit);
+    pos_ += 2;
+  }
+}
+
+bool JsonReader::ReadString(QString& out) { return ReadStringAs(out, false); }
+
+bool JsonReader::ReadSharedString(QString& out) { return ReadStringAs(out, true); }
+
+bool JsonReader::ReadStringAs(QString& out, bool shared) {
+  if (!Expect('"', "a text expected")) return false;
+  // Plain ASCII without escapes, the common case, straight from the text.
+  const std::size_t start = pos_;
+  std::size_t i = pos_;
+  while (i < text_.size()) {
+    const auto c = static_cast<unsigned char>(text_[i]);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+    ++i;
+  }
+  if (i < text_.size() && text_[i] == '"') {
+    const std::string_view plain = text_.substr(start, i - start);
+    out = shared ? SharedText(plain) : QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+    pos_ = i + 1;
+    return true;
+  }
+  if (!ScanString(true)) return false;
+  out = QString::fromUtf16(scratch_.data(), static_cast<qsizetype>(scratch_.size()));
+  return true;
+}
+
+bool JsonReader::ReadVariant(Variant& out, bool& isValue) {
+  isValue = true;
+  switch (Peek()) {
+    case Next::Null: out = Variant(); return ReadNull();
+    case Next::Bool: {
+      bool value = false;
+      if (!ReadBool(value)) return false;
+      out = Variant(value);
+      return true;
+    }
+    case Next::Number: return ReadNumber(out);
+    case Next::String: {
+      QString text;
+      if (!ReadString(text)) return false;
+      out = Variant(text);
+      return true;
+    }
+    case Next::Array: return ReadArrayVariant(out, isValue);
+    case Next::Object: return ReadObjectVariant(out, isValue);
+    case Next::Nothing: break;
+  }
+  return Fail(pos_ >= text_.size() ? "a value expected" : "no value starts here");
+}
+
+bool JsonReader::ReadArrayVariant(Variant& out, bool& isValue) {
+  if (!EnterArray()) return false;
+  VariantList items;
+  while (NextItem()) {
+    Variant item;
+    bool itemIsValue = true;
+    if (!ReadVariant(item, itemIsValue)) return false;
+    if (!itemIsValue) isValue = false;
+    if (isValue) items.append(std::move(item));
+  }
+  if (failed_) return false;
+  out = isValue ? Variant(std::move(items)) : Variant();
+  return true;
+}
+
+bool JsonReader::ReadObjectVariant(Variant& out, bool& isValue) {
+  // Only {"ref": text}; with a key twice the last one counts.
+  if (!EnterObject()) return false;
+  std::optional<QString> ref;
+  std::string_view key;
+  while (NextMember(key)) {
+    if (key == "ref" && Peek() == Next::String) {
+      QString id;
+      if (!ReadString(id)) return false;
+      ref = std::move(id);
+      continue;
+    }
+    if (key != "ref") isValue = false;
+    ref.reset();
+    if (!Skip()) return false;
+  }
+  if (failed_) return false;
+  if (!ref) isValue = false;
+  out = isValue ? Variant(ObjectRef{*ref, nullptr, 0}) : Variant();
+  return true;
+}
+
+bool JsonReader::Skip(std::string_view* span) {
+  SkipSpace();
+  const std::size_t start = pos_;
+  bool ok = false;
+  switch (Peek()) {
+    case Next::Null: ok = ReadNull(); break;
+    case Next::Bool: {
+      bool value = false;
+      ok = ReadBool(value);
+      break;
+    }
+    case Next::Number: {
+      Variant number;
+      ok = ReadNumber(number);
+      break;
+    }
+    case Next::String:
+      ++pos_;
+      ok = ScanString(false);
+      break;
+    case Next::Array:
+      ok = EnterArray();
+      while (ok && NextItem()) ok = Skip();
+      ok = ok && !failed_;
+      break;
+    case Next::Object: {
+      ok = EnterObject();
+      std::string_view key;
+      while (ok && NextMember(key)) ok = Skip();
+      ok = ok && !failed_;
+      break;
+    }
+    case Next::Nothing:
+      return Fail(pos_ >= text_.size() ? "a value expected" : "no value starts here");
+  }
+  if (ok && span) *span = text_.substr(start, pos_ - start);
+  return ok;
+}
+
+bool JsonReader::Finish() {
+  if (failed_) return false;
+  SkipSpace();
+  return pos_ == text_.size() || Fail("more text after the value");
+}
+
+std::optional<Variant> ReadJsonVariant(std::string_view text) {
+  JsonReader reader(text);
+  Variant value;
+  bool isValue = true;
+  if (!reader.ReadVariant(value, isValue) || !reader.Finish() || !isValue) return std::nullopt;
+  return value;
+}
+
+std::optional<qint64> WholeNumber(const Variant& number) {
+  if (number.kind() == Variant::Kind::Integer) return number.ToInteger();
+  if (number.kind() != Variant::Kind::Double) return std::nullopt;
+  const double value = number.ToDouble();
+  if (std::trunc(value) != value || value < -kTwoTo63 || value >= kTwoTo63) return std::nullopt;
+  return static_cast<qint64>(value);
+}
+
+}  // namespace velmora::cadlink

@@ -1,0 +1,17 @@
+#pragma once
+// Whether a value holds an object reference anywhere (itself or an item of
+// its arrays): the values that carry none (numbers, points, texts) pass the
+// link's reference bookkeeping as they are, without a copy.
+#include "cadlink/Variant.h"
+
+namespace velmora::cadlink {
+
+inline bool HoldsObject(const Variant& value) {
+  if (value.IsObject()) return true;
+  if (value.kind() != Variant::Kind::Array) return false;
+  for (const Variant& item : value.ToList())
+    if (HoldsObject(item)) return true;
+  return false;
+}
+
+}  // namespace velmora::cadlink

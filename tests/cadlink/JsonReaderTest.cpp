@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "cadlink/JsonReader.h"
+#include "cadlink/JsonText.h"
+#include "cadlink/LinkReplies.h"
+#include "cadlink/LinkRequests.h"
+
+namespace velmora::cadlink {
+namespace {
+
+// Same kind and same value; doubles bit for bit (so -0.0 is not 0).
+::testing::AssertionResult Identical(const Variant& got, const Variant& want) {
+  if (got.kind() != want.kind())
+    return ::testing::AssertionFailure() << "kind " << static_cast<int>(got.kind()) << " for "
+                                         << static_cast<int>(want.kind());
+  if (got.kind() == Variant::Kind::Double) {
+    if (std::bit_cast<quint64>(got.ToDouble()) != std::bit_cast<quint64>(want.ToDouble()))
+      return ::testing::AssertionFailure() << got.ToDouble() << " for " << want.ToDouble();
+    return ::testing::AssertionSuccess();
+  }
+  if (got.kind() == Variant::Kind::Array) {
+    if (got.ToList().size() != want.ToList().size()) return ::testing::AssertionFailure() << "length";
+    for (qsizetype i = 0; i < got.ToList().size(); ++i) {
+      auto item = Identical(got.ToList()[i], want.ToList()[i]);
+      if (!item) return item << " at item " << i;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  if (!(got == want)) return ::testing::AssertionFailure() << "another value";
+  return ::testing::AssertionSuccess();
+}
+
+QString Units(std::u16string_view units) {
+  return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+}
+
+TEST(JsonReader, ReadsEveryValueOfTheLink) {
+  const struct {
+    const char* text;
+    Variant want;
+  } cases[] = {
+      {"null", Variant()},
+      {" true ", Variant(true)},
+      {"false", Variant(false)},
+      {"0", Variant(qint64{0})},
+      {"-0", Variant(-0.0)},
+      {"-0.0", Variant(-0.0)},
+      {"-12", Variant(qint64{-12})},
+      {"9007199254740993", Variant(qint64{9007199254740993})},  // beyond 2^53, exact
+      {"9223372036854775807", Variant(std::numeric_limits<qint64>::max())},
+      {"-9223372036854775808", Variant(std::numeric_limits<qint64>::min())},
+      {"9223372036854775808", Variant(9223372036854775808.0)},  // beyond 64 bits: a double
+      {"1.0", Variant(qint64{1})},                              // a whole value is an integer
+      {"1e5", Variant(qint64{100000})},
+      {"2.5E+2", Variant(qint64{250})},
+      {"7500100.123456789", Variant(7500100.123456789)},
+      {"0.1", Variant(0.1)},
+      {"-1.5e-7", Variant(-1.5e-7)},
+      {"1e300", Variant(1e300)},
+      {"1.7976931348623157e308", Variant(std::numeric_limits<double>::max())},
+      {"2.2250738585072014e-308", Variant(std::numeric_limits<double>::min())},
+      {"5e-324", Variant(std::numeric_limits<double>::denorm_min())},
+      {R"("")", Variant(QString(""))},
+      {R"("a\"b\\c\/d\b\f\n\r\t")", Variant(QString("a\"b\\c/d\b\f\n\r\t"))},
+      {R"("\u0041\u00e9\u0142\u00E9")", Variant(QString::fromUtf8("Aéłé"))},
+      {"\"zażółć gęślą jaźń\"", Variant(QString::fromUtf8("zażółć gęślą jaźń"))},
+      {R"("\ud83d\ude00")", Variant(QString::fromUtf8("\xF0\x9F\x98\x80"))},  // a pair joins
+      {"\"\xF0\x9F\x98\x80\"", Variant(QString::fromUtf8("\xF0\x9F\x98\x80"))},
+      {R"("a\ud800b")", Variant(Units(u"a\xD800" u"b"))},  // a lone surrogate stays that unit
+      {R"("\u0000")", Variant(Units(std::u16string_view(u"\0", 1)))},
+      {"[]", Variant(VariantList{})},
+      {" [ 1 , [2,[3.5]] , \"x\" ] ", Variant(VariantList{1, VariantList{2, VariantList{3.5}}, "x"})},
+      {R"({"ref":"o5"})", Variant(ObjectRef{"o5", nullptr, 0})},
+      {R"({"ref":"o1","ref":"o2"})", Variant(ObjectRef{"o2", nullptr, 0})},  // the last one counts
+      {R"([{ "ref" : "o1" },null])", Variant(VariantList{Variant(ObjectRef{"o1", nullptr, 0}), Variant()})},
+  };
+  for (const auto& c : cases) {
+    const auto got = ReadJsonVariant(c.text);
+    ASSERT_TRUE(got.has_value()) << c.text;
+    EXPECT_TRUE(Identical(*got, c.want)) << c.text;
+  }
+}
+
+TEST(JsonReader, RefusesMalformedTextWithoutReadingPastIt) {
+  std::string deep(kMaxJsonDepth + 1, '[');
+  deep += std::string(kMaxJsonDepth + 1, ']');
+  const std::string cases[] = {
+      "", " ", "nul", "tru", "nulls", "01", "-01", "1.", ".5", "+1", "-", "1e", "1e+", "0x10",
+      "NaN", "Infinity", "1e400", "-1e400", "1e-400",
+      "[1,]", "[,1]", "[1 2]", "[1,2", "[", "]", R"({"ref":"o1",})", R"({"ref" "o1"})",
+      R"({ref:"o1"})", R"({"ref":"o1")", "\"abc", R"("\x")", R"("\u12")", R"("\u12G4")", "\"\\",
+      "\"a\x01b\"", "\"a\nb\"",                                // raw control characters
+      "\"\xFF\"", "\"\xC0\xAF\"", "\"\xE0\x80\xAF\"",        // not UTF-8, overlong forms
+      "\"\xED\xA0\x80\"", "\"\xE2\x82\"", "\"\xF4\x90\x80\x80\"",  // a surrogate, cut, past U+10FFFF
+      "[1] x", "1 2", "{}x", deep,
+  };
+  for (const std::string& text : cases) {
+    JsonReader reader(text);
+    Variant value;
+    bool isValue = true;
+    const bool read = reader.ReadVariant(value, isValue) && reader.Finish();
+    EXPECT_FALSE(read) << text;
+    EXPECT_TRUE(reader.Failed()) << text;
+    EXPECT_LE(reader.Position(), text.size()) << text;
+    EXPECT_FALSE(reader.Error().isEmpty()) << text;
+    EXPECT_FALSE(ReadJsonVariant(text).has_value()) << text;
+  }
+  // As deep as allowed is read.
+  const std::string deepest = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  EXPECT_TRUE(ReadJsonVariant(deepest).has_value());
+}
+
+TEST(JsonReader, AnObjectThatIsNoReferenceIsReadOverButIsNoValue) {
+  for (const char* text : {"{}", R"({"x":1})", R"({"ref":1})", R"({"ref":"o1","x":[1,{"y":2}]})",
+                           R"([1,{"x":1},2])"}) {
+    JsonReader reader(text);
+    Variant value;
+    bool isValue = true;
+    EXPECT_TRUE(reader.ReadVariant(value, isValue) && reader.Finish()) << text;
+    EXPECT_FALSE(isValue) << text;
+    EXPECT_FALSE(ReadJsonVariant(text).has_value()) << text;
+  }
+}
+
+// Every double written by the link is read back bit for bit, and the text is
+// the one QJsonDocument writes, so both sides' lines stay as they were.
+TEST(JsonText, DoublesRoundTripBitForBitAndReadAsQtWritesThem) {
+  std::mt19937_64 random(18);
+  std::vector<double> values = {0.0, -0.0, 7500100.0, 1e8, 1e15, 1e16, 9007199254740992.0,
+                                9007199254740994.0, 96258933512569184.0, 1e21, 1e22, 0.1, 5e-324,
+                                -1.5e-7, 123456789012.5, 7424001.123456789, 5548000.000000001};
+  for (int i = 0; i < 20000; ++i) {
+    const double value = std::bit_cast<double>(random());
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 40));
+  }
+  for (const double value : values) {
+    QByteArray text;
+    AppendJson(text, Variant(value));
+    const QByteArray qt = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    ASSERT_EQ(text, qt.mid(1, qt.size() - 2)) << value;
+    const auto back = ReadJsonVariant(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    ASSERT_TRUE(back.has_value()) << text.constData();
+    // -0.0 is written as 0, as QJsonDocument writes it.
+    ASSERT_EQ(back->ToDouble(), value) << text.constData();
+    if (value != 0) {
+      ASSERT_EQ(std::bit_cast<quint64>(back->ToDouble()), std::bit_cast<quint64>(value));
+    }
+  }
+}
+
+TEST(JsonText, TextsAreWrittenAsQtWritesThemAndReadBack) {
+  const QString texts[] = {
+      QString(""),
+      QString::fromUtf8("zażółć \"gęślą\" \\ jaźń / \x7F"),
+      QString::fromUtf8("\b\f\n\r\t\x01\x1F"),
+      QString::fromUtf8("\xF0\x9F\x98\x80 \xE2\x82\xAC"),
+      Units(u"\xD800 \xDC00 \xDBFF\xDFFF"),
+  };
+  for (const QString& text : texts) {
+    QByteArray line;
+    AppendJsonString(line, text);
+    const QByteArray qt = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(line, qt.mid(1, qt.size() - 2));
+    const auto back = ReadJsonVariant(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    ASSERT_TRUE(back.has_value()) << line.constData();
+    EXPECT_EQ(back->ToString(), text) << line.constData();
+  }
+}
+
+TEST(LinkReplies, KeysInAnyOrderTheLastOfTwoAndLooseFields) {
+  const auto reply = ReadReplyLine(R"({"value":[1,{"ref":"o2"}],"ok":true,"id":7.0,"extra":{"a":[]}})");
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->id, 7);
+  EXPECT_TRUE(reply->ok);
+  EXPECT_TRUE(Identical(ReadReplyValue(reply->value).value, VariantList{1, Variant(ObjectRef{"o2", nullptr, 0})}));
+
+  const auto failed = ReadReplyLine(R"({"error":{"code":"busy","message":"Zajęty"},"id":3,"ok":1,"id":4})");
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_EQ(failed->id, 4);
+  EXPECT_FALSE(failed->ok);  // only true is true
+  EXPECT_EQ(failed->code, "busy");
+  EXPECT_EQ(failed->message, QString::fromUtf8("Zajęty"));
+
+  EXPECT_EQ(ReadReplyLine(R"({"id":"3","ok":true})")->id, -1);
+  EXPECT_TRUE(ReadReplyValue(ReadReplyLine(R"({"id":1,"ok":true})")->value).value.IsEmpty());
+  EXPECT_EQ(ReadReplyValue(R"({"x":1})").error, LinkError::Protocol);
+  for (const char* line : {"", "[1]", R"({"id":1,"ok":true,"value":[1,2})", R"({"id":1} {)", "{\"id\":1,"})
+    EXPECT_FALSE(ReadReplyLine(line).has_value()) << line;
+
+  const BatchResults results = ReadBatchReplies(
+      R"([{"ok":true,"value":"AcDbLine"},{"ok":false,"error":{"code":"skipped","message":"call 0 failed"}},5,{"ok":true,"value":{"x":1}}])");
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[0].value, Variant("AcDbLine"));
+  EXPECT_EQ(results[1].error, LinkError::Skipped);
+  EXPECT_EQ(results[2].error, LinkError::Protocol);  // an entry that is not an object
+  EXPECT_EQ(results[3].error, LinkError::Protocol);  // a value that is no value of the link
+  EXPECT_TRUE(ReadBatchReplies("{}").empty());
+}
+
+TEST(LinkRequests, FieldsAsTheServerLooksAtThem) {
+  // QJsonObject's order of keys, as a single request goes on the wire.
+  const auto single = ReadRequestLine(R"({"args":[[1.5,2,0]],"id":12,"name":"Move","obj":"o3","op":"call"})");
+  ASSERT_TRUE(single.has_value());
+  EXPECT_EQ(single->id, 12);
+  EXPECT_EQ(single->call.op, "call");
+  EXPECT_EQ(single->call.target, CallRequest::Target::Id);
+  EXPECT_EQ(single->call.objectId, "o3");
+  EXPECT_EQ(single->call.name, QString("Move"));
+  EXPECT_TRUE(Identical(single->call.args, VariantList{VariantList{1.5, 2, 0}}));
+
+  const auto batch = ReadRequestLine(
+      R"({"id":2,"op":"batch","calls":[{"op":"get","obj":{"result":0,"x":1},"name":"N","after":1.5},)"
+      R"(7,{"op":"set","obj":"app","name":"V\u00e9\ud800","value":{"x":1},"args":null}]})");
+  ASSERT_TRUE(batch.has_value());
+  ASSERT_TRUE(batch->hasCalls);
+  ASSERT_EQ(batch->calls.size(), 3u);
+  EXPECT_EQ(batch->calls[0].target, CallRequest::Target::Result);
+  EXPECT_EQ(batch->calls[0].resultOf, 0);
+  EXPECT_TRUE(batch->calls[0].hasAfter);
+  EXPECT_EQ(batch->calls[0].after, -1);  // not a whole number
+  EXPECT_EQ(batch->calls[0].name, QString("N"));
+  EXPECT_FALSE(batch->calls[1].isObject);
+  EXPECT_EQ(batch->calls[2].name, Units(u"V\u00e9\xD800"));
+  EXPECT_TRUE(batch->calls[2].hasValue);
+  EXPECT_FALSE(batch->calls[2].valueIsValue);
+  EXPECT_TRUE(batch->calls[2].hasArgs);
+  EXPECT_TRUE(batch->calls[2].args.IsEmpty());  // null: no array, refused by the server
+
+  const auto execute = ReadRequestLine(R"({"id":-0,"op":"execute","topic":"System","text":7,"wait":true})");
+  ASSERT_TRUE(execute.has_value());
+  EXPECT_EQ(execute->id, 0);
+  EXPECT_EQ(execute->topic, QString("System"));
+  EXPECT_FALSE(execute->text.has_value());
+  EXPECT_TRUE(execute->wait);
+
+  EXPECT_FALSE(ReadRequestLine(R"({"id":1.5,"op":"get"})")->id.has_value());
+  EXPECT_FALSE(ReadRequestLine(R"({"op":"get"})")->id.has_value());
+  for (const char* line : {"not json", "[1]", R"({"id":1,"op":"batch","calls":[{"op":"get"})"})
+    EXPECT_FALSE(ReadRequestLine(line).has_value()) << line;
+}
+
+}  // namespace
+}  // namespace velmora::cadlink

@@ -1,0 +1,49 @@
+// libFuzzer target: the JSON reader of the CAD link's lines.
+// Checks: no crash, hang or read past the input; a value it reads is written
+// and read back the same; a text it accepts QJsonDocument accepts too, with
+// the same value; the request and reply readers take any line.
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "cadlink/JsonReader.h"
+#include "cadlink/JsonText.h"
+#include "cadlink/LinkReplies.h"
+#include "cadlink/LinkRequests.h"
+
+using namespace velmora::cadlink;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A copy of exactly the input, so that any read past it is caught.
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const std::string_view text(bytes.constData(), size);
+
+  if (const auto value = ReadJsonVariant(text)) {
+    QByteArray written;
+    AppendJson(written, *value);
+    const auto back = ReadJsonVariant(std::string_view(written.constData(), static_cast<std::size_t>(written.size())));
+    if (!back || !(*back == *value)) std::abort();
+    // The link's values as QJsonDocument reads them (inside an array, as it
+    // reads no bare values).
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson("[" + bytes + "]", &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) std::abort();
+    const auto qt = Variant::FromJson(document.array().at(0));
+    if (!qt || !(*qt == *value)) std::abort();
+  }
+
+  if (const auto request = ReadRequestLine(text)) {
+    if (request->calls.size() > size) std::abort();
+  }
+  if (const auto reply = ReadReplyLine(text)) {
+    const auto* begin = reinterpret_cast<const char*>(bytes.constData());
+    if (!reply->value.empty() && (reply->value.data() < begin || reply->value.data() + reply->value.size() > begin + size))
+      std::abort();
+    ReadReplyValue(reply->value);
+    ReadBatchReplies(reply->value);
+  }
+  return 0;
+}

@@ -1,12 +1,22 @@
-// TransformOpenDrawing on the ActiveX walk over a drawing of N entities in the
+// TransformOpenDrawing on every route over a drawing of N entities in the
 // simulator (lines, 4-vertex polylines, arcs, texts and blocks), 2000/7 -> 1992
-// through PROJ: in process, over the socket with batches, and over the socket
-// one call at a time (a server without batches). Reports entities per second,
-// the whole run, the time the walk waits for automation calls
-// ("calls_s": the link and the simulator), the time inside the simulator's
-// objects ("cad_s", measured on the serving side), the link's share
-// ("link_s" = calls_s - cad_s; the rest of the run is the walk's own
-// arithmetic and PROJ).
+// through PROJ:
+//   ActiveXWalk*   AutoCAD, the walk over model space: in process, over the
+//                  socket with batches, and one call at a time (a server
+//                  without batches);
+//   BasicMacros*   MicroStation V8, the analysis and transformation macros in
+//                  the simulator's BASIC, started by a key-in;
+//   ComWalk*       MicroStation 10, the element walk over its object model,
+//                  in process, with batches and one call at a time;
+//   VbaMacro*      IntelliCAD, "ThisDrawing.Transform" asking the program's
+//                  point service (on its own thread) for every point;
+//   LispWalkTyped  an AutoLISP-only program: ZM_DUMP, then ZM_PUT and the
+//                  move/rotate/scale tail, typed into its command line.
+// Reports entities per second, the whole run, the time the route waits for
+// automation calls ("calls_s": the link and the simulator), the time inside
+// the simulator's objects or its command line ("cad_s", measured on the
+// serving side), the link's share ("link_s" = calls_s - cad_s; the rest of
+// the run is the route's own arithmetic, PROJ and files).
 // On a loaded machine waiting dominates those clocks, so the same split is
 // given in processor time of both threads: "cpu_s" the whole process,
 // "cad_cpu_s" inside the simulator's objects, "walk_cpu_s" the walk's thread
@@ -19,6 +29,14 @@
 // (about 2 µs per entity, in the socket routes' figure too). A socket route
 // that leaves the drawing other than the walk in process does, to the bit,
 // fails.
+// On the VBA route link_cpu_s holds the point service's thread too, of which
+// "service_cpu_s" is its PROJ. Over the socket "server_cpu_s" is the whole
+// serving thread: the simulator's objects, decoding and encoding there, and
+// the BASIC macros, which run queued on that thread after their key-in call
+// has returned (so they are not in "cad_s"; the link waits for them in its next
+// call or for their marker file). "points" (BASIC and VBA) counts the points
+// the program transformed for the macros. The macro routes and the typed LISP
+// walk make few, long calls: every one of them is timed.
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF
 //   ninja -C build-rel DrawingTransformBench
 //   build-rel/bin/DrawingTransformBench --benchmark_filter=/100000
@@ -52,18 +70,25 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <pthread.h>
 
 #include "AutomationModel.h"
 #include "CadSession.h"
 #include "Platforms.h"
+#include "app/PointServiceThread.h"
+#include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
+#include "cadlink/Desktop.h"
 #include "cadlink/InProcessAutomation.h"
+#include "cadlink/LinkSettings.h"
+#include "cadlink/LongCalls.h"
 #include "cadlink/ServerThread.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketFolder.h"
 #include "cadlink/ValueRefs.h"
 #include "cadtransform/DrawingTransform.h"
 #include "common/UserDialogs.h"
+#include "session/ServedTransformation.h"
 #include "systems/ProjTransformer.h"
 
 namespace {
@@ -86,13 +111,15 @@ double ProcessCpu() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 // section timed just before it reads, and counts kSampleEvery times; the
 // other calls cost nothing.
 constexpr int kSampleEvery = 16;
+// The benchmark of a route of few, long calls times all (1).
+std::atomic<int> sampleEvery{kSampleEvery};
 
 bool TakeSample() {
   thread_local std::uint64_t x = 0x9E3779B97F4A7C15ull;  // xorshift64
   x ^= x << 13;
   x ^= x >> 7;
   x ^= x << 17;
-  return x % kSampleEvery == 0;
+  return x % static_cast<std::uint64_t>(sampleEvery.load()) == 0;
 }
 
 // The time of `f`, scaled by `weight`, added to the sums. Its wall time is
@@ -145,9 +172,12 @@ class Proj2000To1992 : public PointTransform {
 
 // The automation calls of the walk timed (batches all, single calls sampled):
 // in process that is the simulator's own work.
-class TimedAutomation : public cadlink::Automation {
+class TimedAutomation : public cadlink::Automation, public cadlink::LongCallLink {
  public:
   explicit TimedAutomation(cadlink::Automation& inner) : inner_(inner) {}
+  void SetWorkSign(cadlink::WorkSign sign) override {
+    if (auto* link = dynamic_cast<cadlink::LongCallLink*>(&inner_)) link->SetWorkSign(std::move(sign));
+  }
   cadlink::Variant GetActiveObject(const QString& p) override { return Timed([&] { return inner_.GetActiveObject(p); }); }
   cadlink::Variant CreateObject(const QString& p) override { return Timed([&] { return inner_.CreateObject(p); }); }
   cadlink::Variant Get(const cadlink::Variant& o, const QString& n, const cadlink::VariantList& a) override {
@@ -171,7 +201,7 @@ class TimedAutomation : public cadlink::Automation {
   template <class F>
   cadlink::Variant Timed(F f) {
     if (!TakeSample()) return f();
-    return TimedCall(f, kSampleEvery, seconds, cpuSeconds);
+    return TimedCall(f, sampleEvery.load(), seconds, cpuSeconds);
   }
   cadlink::Automation& inner_;
 };
@@ -205,7 +235,7 @@ class TimedObject : public cadlink::ServedObject {
     cadlink::LinkResult result;
     if (TakeSample()) {
       double wall = 0, cpu = 0;
-      result = TimedCall(f, kSampleEvery, wall, cpu);
+      result = TimedCall(f, sampleEvery.load(), wall, cpu);
       AddCadTime(wall, cpu);
     } else {
       result = f();
@@ -337,7 +367,52 @@ std::uint64_t DrawingDigest(const cadsim::Drawing& drawing) {
   return hash;
 }
 
-std::map<int, std::uint64_t> inProcessDigests;
+// A program of AutoLISP only: its window, and the text typed into it run by the
+// simulator's command line at once (the time inside counts as the simulator's).
+class TypingDesktop : public cadlink::Desktop {
+ public:
+  TypingDesktop(cadsim::CadSession& session, TimedAutomation& waits) : session_(session), waits_(waits) {}
+  QString Unavailable() const override { return {}; }
+  std::vector<cadlink::DesktopWindow> TopLevelWindows() override {
+    return {{kWindow, QStringLiteral("BricsCAD - plan.dwg"), QStringLiteral("bricscad"), true}};
+  }
+  bool Activate(cadlink::WindowId) override { return true; }
+  bool TypeText(cadlink::WindowId, const QString& text) override {
+    const auto start = Clock::now();
+    const double cpu = ThreadCpu();
+    session_.Type(text.toStdString());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds = ThreadCpu() - cpu;
+    AddCadTime(seconds, cpuSeconds);
+    // Typed text stands in for the link's calls: the route waits while it runs.
+    waits_.seconds += seconds;
+    waits_.cpuSeconds += cpuSeconds;
+    return true;
+  }
+
+ private:
+  static constexpr cadlink::WindowId kWindow = 7;
+  cadsim::CadSession& session_;
+  TimedAutomation& waits_;
+};
+
+// The frozen preparation the point service answers with, its processor time
+// counted on the service's thread.
+class TimedServiceTransform : public PointTransform {
+ public:
+  explicit TimedServiceTransform(std::atomic<long long>& cpuNanoseconds) : cpu_(cpuNanoseconds) {}
+  ExtentWindow Window() const override { return {}; }
+  bool ResultInDegrees() const override { return false; }
+  TransformedPoint Transform(double x, double y) override {
+    const double cpu = ThreadCpu();
+    const TransformedPoint t = proj_.Transform(x, y);
+    cpu_ += static_cast<long long>((ThreadCpu() - cpu) * 1e9);
+    return t;
+  }
+
+ private:
+  Proj2000To1992 proj_;
+  std::atomic<long long>& cpu_;
+};
 
 struct Rig {
   Rig() {
@@ -349,13 +424,14 @@ struct Rig {
     qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
     cadlink::EnsureSocketFolder();
   }
-  cadlink::CadLink& Link(cadlink::Automation& automation) {
+  cadlink::CadLink& Link(cadlink::Automation& automation, cadlink::Desktop* typing = nullptr) {
     cadlink::CadLinkServices services;
     services.automation = &automation;
     services.makeDdeClient = [] { return std::make_unique<NoDde>(); };
-    services.desktop = &desktop;
+    services.desktop = typing ? typing : &desktop;
     services.linkDialogs = &linkDialogs;
     services.userDialogs = &dialogs;
+    services.applicationTitle = QStringLiteral("Velmora");
     services.wait = [](int) {};
     link = std::make_unique<cadlink::CadLink>(services);
     link->interactive = false;
@@ -368,64 +444,164 @@ struct Rig {
   std::unique_ptr<cadlink::CadLink> link;
 };
 
-enum class Route { InProcess, SocketBatches, SocketOneByOne };
+// The route's CAD program as the simulator plays it.
+enum class Route {
+  ActiveX,   // AutoCAD: the walk over model space
+  Basic,     // MicroStation V8: the analysis and transformation macros
+  Com,       // MicroStation 10: the element walk over its object model
+  Vba,       // IntelliCAD: "ThisDrawing.Transform" asks the point service per point
+  LispWalk,  // an AutoLISP-only program: ZM_DUMP, then ZM_PUT and the tail, typed
+};
+enum class Channel { InProcess, SocketBatches, SocketOneByOne };
 
-void Run(benchmark::State& state, Route route) {
-  const bool overSocket = route != Route::InProcess;
+struct RouteSetUp {
+  int simulatedPlatform;
+  const char* progId;
+  const char* version;  // MicroStation's: which of its routes
+};
+
+RouteSetUp SetUpOf(Route route) {
+  switch (route) {
+    case Route::ActiveX: return {12, "AutoCAD.Application", ""};
+    case Route::Basic: return {2, "MicroStationDGN.Application", "08.11.09.578"};
+    case Route::Com: return {2, "MicroStationDGN.Application", "10.17.02.61"};
+    case Route::Vba: return {21, "ICAD.Application", ""};
+    case Route::LispWalk: return {12, "", ""};
+  }
+  return {};
+}
+
+std::atomic<long long> serviceCpuNanoseconds{0};
+
+std::map<std::pair<Route, int>, std::uint64_t> inProcessDigests;
+
+void Run(benchmark::State& state, Route route, Channel channel) {
+  const bool overSocket = channel != Channel::InProcess;
+  const RouteSetUp setUp = SetUpOf(route);
+  // The walks make many short calls: one in kSampleEvery is timed.
+  sampleEvery = route == Route::ActiveX || route == Route::Com ? kSampleEvery : 1;
   Rig rig;
   cadsim::CadSession session;
-  cadsim::SimContext context{session, *cadsim::FindPlatform(12), {}, {}, {}, {}};
+  cadsim::SimContext context{session, *cadsim::FindPlatform(setUp.simulatedPlatform), {}, {}, {}, {}};
+  const bool microStation = route == Route::Basic || route == Route::Com;
+  if (microStation) {
+    context.behaviour.version = QString::fromLatin1(setUp.version);
+    session.productVersion = setUp.version;
+    session.keyinList = true;
+  }
+  // A drawing of a file: MicroStation serves no design file without one.
+  const std::string drawingPath = (rig.folder.path() + QStringLiteral("/plan.dxf")).toStdString();
+  session.Document().path = drawingPath;
+  const QString progId = QString::fromLatin1(setUp.progId);
   auto program = std::make_shared<TimedProgram>(std::make_shared<cadsim::SimProgram>(context));
   cadlink::InProcessAutomation inProcess;
-  inProcess.SetActive(QStringLiteral("AutoCAD.Application"), program);
+  if (route != Route::LispWalk) inProcess.SetActive(progId, program);
   std::unique_ptr<cadlink::ServerThread> server;
   std::unique_ptr<cadlink::SocketAutomation> socket;
+  clockid_t serverClock = CLOCK_THREAD_CPUTIME_ID;  // of the serving thread, once it runs
   cadlink::Automation* inner = &inProcess;
   if (overSocket) {
-    const QString progId = QStringLiteral("AutoCAD.Application");
     server = std::make_unique<cadlink::ServerThread>(program, cadlink::SocketPath(cadlink::SocketKind::Ole, progId), progId);
-    const bool batches = route == Route::SocketBatches;
-    server->Run([batches](cadlink::LinkServer& s) { s.OfferBatches(batches); });
+    const bool batches = channel == Channel::SocketBatches;
+    server->Run([batches, &serverClock](cadlink::LinkServer& s) {
+      s.OfferBatches(batches);
+      pthread_getcpuclockid(pthread_self(), &serverClock);
+    });
     socket = std::make_unique<cadlink::SocketAutomation>();
     inner = socket.get();
   }
   TimedAutomation timed(*inner);
-  cadlink::CadLink& link = rig.Link(timed);
+  std::unique_ptr<TypingDesktop> typing;
+  if (route == Route::LispWalk) typing = std::make_unique<TypingDesktop>(session, timed);
+  cadlink::CadLink& link = rig.Link(timed, typing.get());
+  if (microStation) {
+    link.platform = 2;
+    link.settings = cadlink::DefaultLinkSettings(2);
+    link.settings.useAxAuto = true;
+    // as connecting to a detected MicroStation does
+    link.OpenCadConnection();
+    link.GetCadVersion();
+    link.CloseCadConnection();
+  } else if (route == Route::Vba) {
+    link.platform = setUp.simulatedPlatform;
+    link.settings.useAxAuto = true;
+    link.settings.useVbaMacro = link.settings.preferVbaMacro = true;
+    link.Exchange().vbaProjectPath = QStringLiteral("/opt/Kadrix/Kadrix_1_proge.vbi");
+  }
+
+  // The VBA macro asks the program's point service, on its own thread, with
+  // the run's frozen preparation.
+  ServedTransformation served;
+  std::unique_ptr<PointServiceThread> service;
+  std::unique_ptr<ServedTransformation::RunHold> hold;
+  if (route == Route::Vba) {
+    const QString name = QStringLiteral("velmora-points-bench-%1").arg(QCoreApplication::applicationPid());
+    qputenv("VELMORA_POINT_SERVICE", name.toUtf8());
+    service = std::make_unique<PointServiceThread>(served);
+    if (!service->Start(name).isEmpty()) {
+      state.SkipWithError("the point service does not listen");
+      return;
+    }
+  }
+
   Proj2000To1992 proj;
   const int count = static_cast<int>(state.range(0));
   double callSeconds = 0, cadSeconds = 0, total = 0;
-  double cpu = 0, cadCpu = 0, walkCpu = 0, callsCpu = 0;
-  long entities = 0;
+  double cpu = 0, cadCpu = 0, walkCpu = 0, callsCpu = 0, serviceCpu = 0, serverCpu = 0;
+  long entities = 0, points = 0;
   for (auto _ : state) {
     state.PauseTiming();
     session.Document() = Survey(count);
+    session.Document().path = drawingPath;
     timed.seconds = 0;
     cadNanoseconds = 0;
     cadCpuNanoseconds = 0;
+    serviceCpuNanoseconds = 0;
     timed.cpuSeconds = 0;
+    if (route == Route::Vba) {
+      hold.reset();
+      hold = served.HoldForRun(std::make_unique<TimedServiceTransform>(serviceCpuNanoseconds));
+    }
     state.ResumeTiming();
     const double processCpu = ProcessCpu(), threadCpu = ThreadCpu();
+    const double serverCpuBefore = server ? CpuSeconds(serverClock) : 0;
     const auto start = Clock::now();
     cadtransform::DrawingTransformContext c{link, timed, proj, {}, {}};
+    if (hold) {
+      c.servedPoints = [&hold] {
+        const ServedTransformation::RunCounts counts = hold->Counts();
+        return cadtransform::ServedPointCounts{counts.transformed, counts.refused};
+      };
+    }
     const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(c);
     total += std::chrono::duration<double>(Clock::now() - start).count();
     cpu += ProcessCpu() - processCpu;
+    if (server) serverCpu += CpuSeconds(serverClock) - serverCpuBefore;
     walkCpu += ThreadCpu() - threadCpu - timed.cpuSeconds;
     callsCpu += timed.cpuSeconds;
     cadCpu += static_cast<double>(cadCpuNanoseconds.load()) * 1e-9;
+    serviceCpu += static_cast<double>(serviceCpuNanoseconds.load()) * 1e-9;
     callSeconds += timed.seconds;
     cadSeconds += static_cast<double>(cadNanoseconds.load()) * 1e-9;
-    entities += report.changed;
-    if (report.changed != count) {
-      state.SkipWithError(("transformed " + std::to_string(report.changed) + " on platform " + std::to_string(link.platform)).c_str());
+    // The macros walk the drawing themselves: the program counts the points
+    // it transformed for them.
+    const bool byPoints = route == Route::Vba || route == Route::Basic;
+    const bool whole = byPoints ? report.started && report.changed > 0 && report.pointsLeft == 0
+                                : report.changed == count;
+    if (!whole || report.lost) {
+      state.SkipWithError(("route " + std::to_string(static_cast<int>(report.route)) + " changed " +
+                           std::to_string(report.changed) + " of " + std::to_string(count))
+                              .c_str());
       break;
     }
+    entities += count;
+    points += byPoints ? report.changed : 0;
   }
   const std::uint64_t digest = DrawingDigest(session.Document());
   if (!overSocket) {
-    inProcessDigests[count] = digest;
-  } else if (inProcessDigests.count(count) > 0 && inProcessDigests[count] != digest) {
-    state.SkipWithError("the drawing differs from the one the walk in process leaves");
+    inProcessDigests[{route, count}] = digest;
+  } else if (inProcessDigests.count({route, count}) > 0 && inProcessDigests[{route, count}] != digest) {
+    state.SkipWithError("the drawing differs from the one the route leaves in process");
     return;
   }
   state.SetItemsProcessed(entities);
@@ -439,17 +615,28 @@ void Run(benchmark::State& state, Route route) {
   state.counters["cad_cpu_s"] = cadCpu / runs;
   state.counters["walk_cpu_s"] = walkCpu / runs;
   state.counters["link_cpu_s"] = (cpu - cadCpu - walkCpu) / runs;
-  // Over the socket: the walk's side of the link (encoding requests, reading
+  // Over the socket: the route's side of the link (encoding requests, reading
   // replies); the rest of link_cpu_s is the serving side.
   if (overSocket) state.counters["client_cpu_s"] = callsCpu / runs;
+  if (server) state.counters["server_cpu_s"] = serverCpu / runs;
+  if (route == Route::Vba || route == Route::Basic) state.counters["points"] = static_cast<double>(points) / runs;
+  if (route == Route::Vba) state.counters["service_cpu_s"] = serviceCpu / runs;
 }
 
-void ActiveXWalkInProcess(benchmark::State& state) { Run(state, Route::InProcess); }
-void ActiveXWalkOverSocket(benchmark::State& state) { Run(state, Route::SocketBatches); }
-void ActiveXWalkOverSocketOneByOne(benchmark::State& state) { Run(state, Route::SocketOneByOne); }
-BENCHMARK(ActiveXWalkInProcess)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(ActiveXWalkOverSocket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(ActiveXWalkOverSocketOneByOne)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+#define VELMORA_ROUTE_BENCH(NAME, ROUTE, CHANNEL)                        \
+  void NAME(benchmark::State& state) { Run(state, ROUTE, CHANNEL); }    \
+  BENCHMARK(NAME)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()
+
+VELMORA_ROUTE_BENCH(ActiveXWalkInProcess, Route::ActiveX, Channel::InProcess);
+VELMORA_ROUTE_BENCH(ActiveXWalkOverSocket, Route::ActiveX, Channel::SocketBatches);
+VELMORA_ROUTE_BENCH(ActiveXWalkOverSocketOneByOne, Route::ActiveX, Channel::SocketOneByOne);
+VELMORA_ROUTE_BENCH(BasicMacrosOverSocket, Route::Basic, Channel::SocketBatches);
+VELMORA_ROUTE_BENCH(ComWalkInProcess, Route::Com, Channel::InProcess);
+VELMORA_ROUTE_BENCH(ComWalkOverSocket, Route::Com, Channel::SocketBatches);
+VELMORA_ROUTE_BENCH(ComWalkOverSocketOneByOne, Route::Com, Channel::SocketOneByOne);
+VELMORA_ROUTE_BENCH(VbaMacroInProcess, Route::Vba, Channel::InProcess);
+VELMORA_ROUTE_BENCH(VbaMacroOverSocket, Route::Vba, Channel::SocketBatches);
+VELMORA_ROUTE_BENCH(LispWalkTyped, Route::LispWalk, Channel::InProcess);
 
 }  // namespace
 

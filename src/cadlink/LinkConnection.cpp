@@ -207,8 +207,11 @@ LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, std::string_
       return Fail(LinkError::Protocol, QStringLiteral("a reply line over the size limit"));
     if (socket_->state() != QLocalSocket::ConnectedState)
       return Fail(LinkError::Closed, QStringLiteral("the connection closed"));
-    if (deadline.hasExpired())
-      return LinkResult::Error(LinkError::TimedOut, QStringLiteral("no reply in time"));
+    if (deadline.hasExpired()) {
+      if (!timeouts_.stillWorking || !timeouts_.stillWorking())
+        return LinkResult::Error(LinkError::TimedOut, QStringLiteral("no reply in time"));
+      deadline.setRemainingTime(timeouts_.replyMs);
+    }
     socket_->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
     lines_.Append(socket_->readAll());
   }

@@ -4,6 +4,7 @@
 // (blocking, with a time-out; no event loop needed).
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -21,6 +22,9 @@ inline constexpr int kProtocolVersion = 1;
 struct LinkTimeouts {
   int connectMs = 2000;
   int replyMs = 30000;
+  // Asked each time replyMs passes without the reply: true (the peer is still
+  // working on a long call, cadlink/LongCalls.h) waits replyMs more.
+  std::function<bool()> stillWorking = {};
 };
 
 // What the server said in its hello reply.

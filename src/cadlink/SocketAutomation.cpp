@@ -53,6 +53,12 @@ SocketAutomation::SocketAutomation(SocketAutomationOptions options)
 
 SocketAutomation::~SocketAutomation() = default;
 
+void SocketAutomation::SetWorkSign(WorkSign sign) {
+  LinkTimeouts timeouts = options_.timeouts;
+  timeouts.stillWorking = std::move(sign);
+  for (const auto& [link, connection] : links_) connection->SetTimeouts(timeouts);
+}
+
 void SocketAutomation::DisconnectAll() {
   links_.clear();
   linkOfProgId_.clear();

@@ -10,6 +10,7 @@
 
 #include "cadlink/Automation.h"
 #include "cadlink/LinkConnection.h"
+#include "cadlink/LongCalls.h"
 
 namespace velmora::cadlink {
 
@@ -27,7 +28,7 @@ struct SocketAutomationOptions {
 // empty when none. The user's registration wins over the machine's.
 QStringList RegisteredProgram(const QString& progId);
 
-class SocketAutomation : public Automation {
+class SocketAutomation : public Automation, public LongCallLink {
  public:
   explicit SocketAutomation(SocketAutomationOptions options = {});
   ~SocketAutomation() override;
@@ -42,6 +43,9 @@ class SocketAutomation : public Automation {
   // One exchange for all calls where the program takes batches; calls that
   // meet a busy program are sent again, with those depending on them.
   BatchResults Batch(const std::vector<BatchCall>& calls) override;
+
+  // The open connections' calls wait while `sign` holds (LongCalls.h).
+  void SetWorkSign(WorkSign sign) override;
 
   // Closes every connection; all references handed out become invalid.
   void DisconnectAll();

@@ -5,10 +5,13 @@
 // test is asked once, between the two runs; a macro that could not be run
 // asks whether MicroStation is still there.
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <fstream>
 
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
+#include "cadlink/LongCalls.h"
 #include "cadtransform/BasicRouteMacro.h"
 #include "cadtransform/DrawingTransform.h"
 #include "cadtransform/ProgramAnswers.h"
@@ -34,6 +37,27 @@ QString GlobalOriginKeyin(const DrawingTransformOptions& options) {
          QLatin1Char(',') + QString::fromStdString(ReplaceAll(options.globalOriginYText, ",", "."));
 }
 
+// One of the two macros. It runs for as long as the drawing is large: its
+// key-in, or its completion marker, is waited for up to the link settings'
+// macro run time, and beyond it while the analysis file grows.
+int RunMacro(DrawingTransformContext& context, const QStringList& macro, const std::string& analysis) {
+  cadlink::CadExchange& exchange = context.link.Exchange();
+  const int limit = cadlink::MacroRunSeconds();
+  const int markerSeconds = exchange.times.macroSeconds;
+  exchange.times.macroSeconds = std::max(markerSeconds, limit);
+  const cadlink::WorkSign within = cadlink::WorkingFor(limit);
+  const cadlink::WorkSign growing = cadlink::WhileChanging([analysis] {
+    return static_cast<qint64>(QFileInfo(QString::fromStdString(analysis)).size());
+  });
+  int ran = cadlink::kFailed;
+  {
+    const cadlink::LongCall longCall(context.automation, [within, growing] { return growing() || within(); });
+    ran = exchange.RunBasicMacro(macro, true);
+  }
+  exchange.times.macroSeconds = markerSeconds;
+  return ran;
+}
+
 }  // namespace
 
 DrawingTransformReport TransformByBasic(DrawingTransformContext& context) {
@@ -42,8 +66,8 @@ DrawingTransformReport TransformByBasic(DrawingTransformContext& context) {
   cadlink::CadExchange& exchange = link.Exchange();
   const bool opened = link.OpenCadConnection();
   const std::string analysis = MakeTempFileName(), transformation = MakeTempFileName();
-  exchange.RunBasicMacro(
-      BasicTransformMacro(BasicMacroMode::Analysis, QString::fromStdString(analysis), context.options), true);
+  RunMacro(context, BasicTransformMacro(BasicMacroMode::Analysis, QString::fromStdString(analysis), context.options),
+           analysis);
   if (!QFile::exists(QString::fromStdString(analysis))) {
     report.lost = !CadProgramAnswers(link, context.automation);
     if (opened) link.CloseCadConnection();
@@ -61,9 +85,9 @@ DrawingTransformReport TransformByBasic(DrawingTransformContext& context) {
   std::string text;
   for (const std::string& line : file.lines) text += line + "\n";
   if (WriteTextFile(text, transformation)) {
-    const int ran = exchange.RunBasicMacro(
-        BasicTransformMacro(BasicMacroMode::Transformation, QString::fromStdString(transformation), context.options),
-        true);
+    const int ran = RunMacro(
+        context, BasicTransformMacro(BasicMacroMode::Transformation, QString::fromStdString(transformation), context.options),
+        analysis);
     report.lost = ran < 1 && !CadProgramAnswers(link, context.automation);
     report.changed = file.points - file.pointsLeft;
     report.pointsLeft = file.pointsLeft;

@@ -2,18 +2,22 @@
 // model through MicroStation's object model. Vertex lists get every vertex
 // transformed; everything else moves, turns and scales as a rigid body by the
 // local similarity at its reference point.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "cadlink/Automation.h"
 #include "cadlink/CadLink.h"
 #include "cadtransform/DrawingTransform.h"
+#include "cadtransform/WalkBatches.h"
 #include "drawing/LocalSimilarity.h"
 
 namespace velmora::cadtransform {
 namespace {
 
 using cadlink::Automation;
+using cadlink::BatchCall;
 using cadlink::PointVariant;
 using cadlink::Variant;
 using cadlink::VariantList;
@@ -22,6 +26,8 @@ constexpr const char* kScanCriteriaProgId = "MicroStationDGN.ElementScanCriteria
 constexpr const char* kStatusText = "Trwa transformacja rysunku...";
 // The abort test is asked before every this many elements.
 constexpr int kAbortTestInterval = 100;
+// Elements read ahead in one go, and written in one go.
+constexpr std::size_t kWindow = 10 * kAbortTestInterval;
 // A cell or text counts as unrotated when its matrix turns by less than this.
 constexpr double kUnrotatedTolerance = 1e-10;
 
@@ -29,11 +35,12 @@ constexpr int kCell = 2, kLine = 3, kLineString = 4, kShape = 6, kTextNode = 7, 
 constexpr int kEllipse = 15, kArc = 16, kText = 17, kPointString = 22, kSharedCell = 35, kTag = 37;
 
 // Errors that mean MicroStation is gone rather than that one call failed.
-bool LinkLost(const cadlink::AutomationError& e) {
+bool LinkLost(cadlink::LinkError code) {
   using cadlink::LinkError;
-  return e.code() == LinkError::Unreachable || e.code() == LinkError::Closed || e.code() == LinkError::TimedOut ||
-         e.code() == LinkError::Protocol;
+  return code == LinkError::Unreachable || code == LinkError::Closed || code == LinkError::TimedOut ||
+         code == LinkError::Protocol;
 }
+bool LinkLost(const cadlink::AutomationError& e) { return LinkLost(e.code()); }
 
 bool OneOf(int type, std::initializer_list<int> types) {
   for (int t : types)
@@ -83,13 +90,119 @@ void ShowStatus(cadlink::CadLink& link, Automation& a, const QString& text) {
   }
 }
 
+// What was read of one element ahead of its turn.
+struct ElementReads {
+  std::map<QString, cadlink::LinkResult> members;  // by member name ("Type", "Origin"...)
+};
+
+// GetVertices is a method; the other members read are properties.
+bool IsMethod(const QString& name) { return name == u"GetVertices"; }
+
+// The members the walk takes of an element of this type, and, for cells and
+// texts, those it may need to decide their rotation.
+std::vector<QString> MembersOf(int type, const DrawingTransformOptions& o) {
+  if (OneOf(type, {kLine, kLineString, kShape, kCurve, kPointString})) return {QStringLiteral("GetVertices")};
+  if (type == kCell || type == kSharedCell) {
+    if (!o.noRotateUnrotatedSymbol) return {QStringLiteral("Origin")};
+    return {QStringLiteral("Origin"), QStringLiteral("Rotation"), QStringLiteral("Name")};
+  }
+  if (OneOf(type, {kTextNode, kText, kTag})) {
+    if (!o.noRotateUnrotatedText) return {QStringLiteral("Origin")};
+    return {QStringLiteral("Origin"), QStringLiteral("Rotation")};
+  }
+  if (type == kEllipse || type == kArc) return {QStringLiteral("CenterPoint")};
+  return {QStringLiteral("Range")};
+}
+
+struct LinkLostError {};
+
+// The walk a window of elements at a time, so that a thousand elements cost
+// three exchanges with MicroStation rather than several per element: their
+// types in one batch, what the walk reads of each by its type in a second,
+// and every element's writes in a third, each element's steps chained so that
+// a step runs only after the one before it worked (WalkBatches.h does the same
+// for the ActiveX walk). Reads change nothing, so reading them ahead gives
+// what reading them in turn gives; each element's writes keep their order. A
+// link that does not carry batches makes the same calls one at a time.
 class ComWalk {
  public:
   ComWalk(DrawingTransformContext& context, DrawingTransformReport& report)
-      : c_(context), a_(context.automation), report_(report) {}
+      : c_(context), a_(context.automation), report_(report), writes_(context.automation) {}
+
+  void Run(const std::vector<Variant>& elements) {
+    std::vector<BatchCall> releases;
+    try {
+      for (std::size_t first = 0; first < elements.size() && !report_.aborted;) {
+        const std::size_t end = std::min(elements.size(), first + kWindow);
+        const std::vector<ElementReads> window = Read(elements, first, end, std::move(releases));
+        releases.clear();
+        for (std::size_t i = first; i < end; ++i) {
+          // Between elements a run can be stopped: the elements done so far stay done.
+          if (report_.entities % kAbortTestInterval == 0 && c_.aborted && c_.aborted()) {
+            report_.aborted = true;
+            break;
+          }
+          ++report_.entities;
+          reads_ = &window[i - first];
+          try {
+            Element(elements[i]);
+          } catch (const cadlink::AutomationError& e) {
+            if (LinkLost(e)) throw LinkLostError{};
+            // an element the object model fails on stays as it was
+          } catch (const std::exception&) {
+          }
+          reads_ = nullptr;
+        }
+        writes_.Flush();
+        for (std::size_t i = first; i < end; ++i) releases.push_back(BatchCall::Release(elements[i]));
+        first = end;
+      }
+      if (!releases.empty()) a_.Batch(releases);
+    } catch (const LinkLostError&) {
+      report_.lost = true;
+    }
+  }
+
+ private:
+  // The types of the elements [first, end), then what the walk takes of each.
+  std::vector<ElementReads> Read(const std::vector<Variant>& elements, std::size_t first, std::size_t end,
+                                 std::vector<BatchCall> releases) {
+    std::vector<BatchCall> calls = std::move(releases);
+    const std::size_t head = calls.size();
+    for (std::size_t i = first; i < end; ++i) calls.push_back(BatchCall::Get(elements[i], QStringLiteral("Type")));
+    const cadlink::BatchResults types = a_.Batch(calls);
+    std::vector<ElementReads> window(end - first);
+    calls.clear();
+    std::vector<std::pair<std::size_t, QString>> asked;  // element and member of each call
+    for (std::size_t e = 0; e < window.size(); ++e) {
+      const cadlink::LinkResult& type = types[head + e];
+      if (LinkLost(type.error)) throw LinkLostError{};
+      window[e].members.emplace(QStringLiteral("Type"), type);
+      if (!type.ok()) continue;
+      for (const QString& member : MembersOf(static_cast<int>(type.value.ToInteger()), c_.options)) {
+        const Variant& element = elements[first + e];
+        calls.push_back(IsMethod(member) ? BatchCall::Call(element, member) : BatchCall::Get(element, member));
+        asked.emplace_back(e, member);
+      }
+    }
+    if (calls.empty()) return window;
+    const cadlink::BatchResults read = a_.Batch(calls);
+    for (std::size_t k = 0; k < asked.size(); ++k) window[asked[k].first].members.emplace(asked[k].second, read[k]);
+    return window;
+  }
+
+  // A member of the element being walked, as read ahead; its error is thrown
+  // as the call would have thrown it.
+  Variant Member(const QString& name) {
+    const auto found = reads_->members.find(name);
+    if (found == reads_->members.end())
+      throw cadlink::AutomationError(cadlink::LinkError::Failed, name + QStringLiteral(" not read"));
+    if (LinkLost(found->second.error)) throw LinkLostError{};
+    return cadlink::ValueOrThrow(found->second);
+  }
 
   void Element(const Variant& element) {
-    const int type = static_cast<int>(a_.Get(element, QStringLiteral("Type")).ToInteger());
+    const int type = static_cast<int>(Member(QStringLiteral("Type")).ToInteger());
     if (OneOf(type, {kLine, kLineString, kShape, kCurve, kPointString})) {
       Vertices(element);
       return;
@@ -99,20 +212,20 @@ class ComWalk {
     double d = kReferenceDistance;
     bool rotate = true, scale = true;
     if (type == kCell || type == kSharedCell) {
-      p = ToPoint(a_.Get(element, QStringLiteral("Origin")));
-      if (o.noRotateUnrotatedSymbol && Unrotated(a_.Get(element, QStringLiteral("Rotation")))) {
-        const QString name = a_.Get(element, QStringLiteral("Name")).ToString();
+      p = ToPoint(Member(QStringLiteral("Origin")));
+      if (o.noRotateUnrotatedSymbol && Unrotated(Member(QStringLiteral("Rotation")))) {
+        const QString name = Member(QStringLiteral("Name")).ToString();
         rotate = name.isEmpty() || name.startsWith(u'*');
       }
       scale = !o.noScaleSymbol;
     } else if (OneOf(type, {kTextNode, kText, kTag})) {
-      p = ToPoint(a_.Get(element, QStringLiteral("Origin")));
-      if (o.noRotateUnrotatedText) rotate = !Unrotated(a_.Get(element, QStringLiteral("Rotation")));
+      p = ToPoint(Member(QStringLiteral("Origin")));
+      if (o.noRotateUnrotatedText) rotate = !Unrotated(Member(QStringLiteral("Rotation")));
       scale = false;
     } else if (type == kEllipse || type == kArc) {
-      p = ToPoint(a_.Get(element, QStringLiteral("CenterPoint")));
+      p = ToPoint(Member(QStringLiteral("CenterPoint")));
     } else {
-      const VariantList range = a_.Get(element, QStringLiteral("Range")).ToList();
+      const VariantList range = Member(QStringLiteral("Range")).ToList();
       if (range.size() != 2) return;
       const CadPoint3 low = ToPoint(range[0]), high = ToPoint(range[1]);
       p = {(low.x + high.x) / 2, (low.y + high.y) / 2, 0};
@@ -128,19 +241,17 @@ class ComWalk {
       return;
     }
     const Variant pivot = PointVariant(p.x, p.y, p.z);
-    if (rotate) a_.Call(element, QStringLiteral("Rotate"), {pivot, 0.0, 0.0, local.rotation});
-    if (scale) a_.Call(element, QStringLiteral("ScaleUniform"), {pivot, local.scale});
-    a_.Call(element, QStringLiteral("Move"), {PointVariant(local.shiftX, local.shiftY, 0)});
-    a_.Call(element, QStringLiteral("Rewrite"));
-    ++report_.changed;
+    std::vector<BatchCall> chain;
+    if (rotate) chain.push_back(BatchCall::Call(element, QStringLiteral("Rotate"), {pivot, 0.0, 0.0, local.rotation}));
+    if (scale) chain.push_back(BatchCall::Call(element, QStringLiteral("ScaleUniform"), {pivot, local.scale}));
+    chain.push_back(BatchCall::Call(element, QStringLiteral("Move"), {PointVariant(local.shiftX, local.shiftY, 0)}));
+    Write(std::move(chain));
   }
 
- private:
   void Vertices(const Variant& element) {
     VariantList points;
     int left = 0;
-    const Variant vertices = a_.Call(element, QStringLiteral("GetVertices"));
-    for (const Variant& value : vertices.ToList()) {
+    for (const Variant& value : Member(QStringLiteral("GetVertices")).ToList()) {
       const CadPoint3 v = ToPoint(value);
       const TransformedPoint t = c_.transform.Transform(v.y, v.x);
       if (t.ok) {
@@ -155,14 +266,26 @@ class ComWalk {
       if (left > 0) ++report_.entitiesLeft;
       return;
     }
-    a_.Call(element, QStringLiteral("SetVertices"), {Variant(points)});
-    a_.Call(element, QStringLiteral("Rewrite"));
-    ++report_.changed;
+    Write({BatchCall::Call(element, QStringLiteral("SetVertices"), {Variant(points)})});
+  }
+
+  // The element's steps and its Rewrite, chained: it counts as changed once
+  // every step and the Rewrite worked.
+  void Write(std::vector<BatchCall> chain) {
+    const Variant element = chain.front().object;
+    chain.push_back(BatchCall::Call(element, QStringLiteral("Rewrite")));
+    writes_.AddChain(std::move(chain), [this](const cadlink::BatchResults& done) {
+      for (const cadlink::LinkResult& result : done)
+        if (LinkLost(result.error)) throw LinkLostError{};
+      if (done.back().ok()) ++report_.changed;
+    });
   }
 
   DrawingTransformContext& c_;
   Automation& a_;
   DrawingTransformReport& report_;
+  WriteBatch writes_;
+  const ElementReads* reads_ = nullptr;  // of the element being walked
 };
 
 }  // namespace
@@ -188,24 +311,7 @@ DrawingTransformReport TransformByCom(DrawingTransformContext& context) {
   if (report.started) {
     ShowStatus(link, a, QString::fromUtf8(kStatusText));
     ComWalk walk(context, report);
-    for (const Variant& element : elements) {
-      // Between elements a run can be stopped: the elements done so far stay done.
-      if (report.entities % kAbortTestInterval == 0 && context.aborted && context.aborted()) {
-        report.aborted = true;
-        break;
-      }
-      ++report.entities;
-      try {
-        walk.Element(element);
-      } catch (const cadlink::AutomationError& e) {
-        if (LinkLost(e)) {
-          report.lost = true;
-          break;
-        }
-        // an element the object model fails on stays as it was
-      } catch (const std::exception&) {
-      }
-    }
+    walk.Run(elements);
     if (!report.lost) ShowStatus(link, a, {});
   }
   if (opened) link.CloseCadConnection();

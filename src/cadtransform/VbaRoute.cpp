@@ -9,6 +9,7 @@
 #include "cadlink/CadExchange.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/LispOnlyLink.h"
+#include "cadlink/LongCalls.h"
 #include "cadtransform/DrawingTransform.h"
 #include "common/ExchangeFolder.h"
 #include "common/FileHelpers.h"
@@ -42,6 +43,16 @@ ServedPointCounts Served(const DrawingTransformContext& context) {
   return context.servedPoints ? context.servedPoints() : ServedPointCounts{};
 }
 
+// The macro is working while the point service keeps counting the points it
+// asks for; without the service's counts, for the link settings' macro run time.
+cadlink::WorkSign MacroAtWork(const DrawingTransformContext& context) {
+  if (!context.servedPoints) return cadlink::WorkingFor(cadlink::MacroRunSeconds());
+  return cadlink::WhileChanging([&context] {
+    const ServedPointCounts served = Served(context);
+    return static_cast<qint64>(served.transformed) + served.refused;
+  });
+}
+
 }  // namespace
 
 std::string VbaTransformRequest(const DrawingTransformContext& context) {
@@ -61,7 +72,12 @@ DrawingTransformReport TransformByVba(DrawingTransformContext& context) {
   const std::string request = ExchangeFilePath(kRequestFile);
   if (link.settings.useAxAuto && !request.empty() && WriteTextFile(VbaTransformRequest(context), request)) {
     const ServedPointCounts before = Served(context);
-    report.started = link.Exchange().RunVbaMacro(QString::fromLatin1(kTransformMacro)) > 0;
+    {
+      // The macro answers once the whole drawing is done; meanwhile it asks
+      // the point service for every point it writes.
+      cadlink::LongCall longCall(context.automation, MacroAtWork(context));
+      report.started = link.Exchange().RunVbaMacro(QString::fromLatin1(kTransformMacro)) > 0;
+    }
     QFile::remove(QString::fromStdString(request));
     const ServedPointCounts after = Served(context);
     // The macro writes each point it was given: a drawing without answered

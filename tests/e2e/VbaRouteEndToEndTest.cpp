@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -133,7 +134,7 @@ class VbaRouteEndToEnd : public ::testing::Test {
   cadlink::CadLink& Link() {
     if (link_) return *link_;
     cadlink::SocketAutomationOptions options;
-    options.timeouts = {1000, 20000};
+    options.timeouts = {1000, replyMs_};
     options.busyLimitMs = 10000;
     options.createWaitMs = 3000;
     automation_ = std::make_unique<cadlink::SocketAutomation>(options);
@@ -174,6 +175,7 @@ class VbaRouteEndToEnd : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
+  int replyMs_ = 20000;  // the link's reply time
   ProjTransform2000To1992 proj_;
   ServedTransformation served_;
   std::unique_ptr<PointServiceThread> service_;
@@ -399,6 +401,48 @@ TEST_F(VbaRouteEndToEnd, TheSimulatorKilledDuringTheRunEndsItWithAClearStatus) {
   EXPECT_TRUE(rows[1].status.isEmpty());
   EXPECT_EQ(Read(first), firstBefore);
   EXPECT_EQ(Read(second), secondBefore);
+}
+
+// The macro answers only when the whole drawing is done. With a reply time of
+// 1 s and the point service answering each point 5 ms late, the macro of a
+// drawing of 615 points runs three reply times: it is waited for while it
+// keeps asking for points.
+TEST_F(VbaRouteEndToEnd, AMacroLongerThanTheReplyTimeIsAwaitedWhileItAsksForPoints) {
+  const std::string plan = WritePlan(folder_ / "plan.dxf", 300);
+  Serve([](double, double) {
+    QThread::msleep(5);
+    return false;
+  });
+  StartSimulator(plan);
+  replyMs_ = 1000;
+  cadtransform::DrawingTransformContext context = Context();
+  const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
+  EXPECT_TRUE(report.started);
+  EXPECT_FALSE(report.lost);
+  EXPECT_EQ(report.changed, 615);  // 7 entities, 300 lines
+  EXPECT_EQ(report.pointsLeft, 0);
+}
+
+// A macro whose program hangs half way (stopped by a signal: its socket stays
+// open, nothing answers) is given up one reply time after its last point, and
+// the run says the CAD program stopped answering.
+TEST_F(VbaRouteEndToEnd, AMacroThatStopsAskingForPointsIsGivenUpAsAProgramThatStoppedAnswering) {
+  const std::string plan = WritePlan(folder_ / "plan.dxf", 300);
+  std::atomic<int> asked{0};
+  std::atomic<qint64> pid{0};
+  Serve([&](double, double) {
+    if (++asked == 50 && pid > 0) ::kill(static_cast<pid_t>(pid.load()), SIGSTOP);
+    return false;
+  });
+  StartSimulator(plan);
+  pid = sim_.Pid();
+  replyMs_ = 1000;
+  cadtransform::DrawingTransformContext context = Context();
+  const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
+  ::kill(static_cast<pid_t>(pid.load()), SIGCONT);
+  EXPECT_FALSE(report.started);
+  EXPECT_TRUE(report.lost);
+  EXPECT_EQ(asked, 50);
 }
 
 }  // namespace

@@ -59,7 +59,9 @@
 // times the simulator's processor time per entity (the simulator's objects
 // are in-memory lists, a call costs it under 1 µs). One call at a time the
 // link is a socket round trip per call (two thread wake-ups), whatever the
-// encoding.
+// encoding. Timed as this benchmark first did, every served call between two
+// thread-clock reads, the same batches showed 57 µs of link against 18 µs of
+// simulator per entity: most of both was the timing itself.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -79,6 +79,19 @@ QString DesignFileCopy::StandIn() {
   return standIn_;
 }
 
+QString DesignFileCopy::KeptName(const QString& design) {
+  return design + QStringLiteral(".orig");
+}
+
+QString DesignFileCopy::Keep() {
+  QString kept = copy_;
+  const QString visible = KeptName(path_);
+  if (!kept.isEmpty() && QFile::rename(kept, visible)) kept = visible;
+  copy_.clear();
+  Drop();
+  return kept;
+}
+
 void DesignFileCopy::Drop() {
   if (!copy_.isEmpty()) QFile::remove(copy_);
   if (!standIn_.isEmpty()) QFile::remove(standIn_);

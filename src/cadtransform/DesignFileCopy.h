@@ -25,6 +25,12 @@ class DesignFileCopy {
   QString StandIn();
   // Removes the copies.
   void Drop();
+  // When the copy could not be put back it is the only whole version of the
+  // drawing: it stays, renamed beside the design to `KeptName(design)` where
+  // that name is free (hidden where it lies otherwise), and is forgotten so
+  // that Drop leaves it. Returns where it stays. The stand-in is removed.
+  QString Keep();
+  static QString KeptName(const QString& design);
 
   bool Taken() const { return !copy_.isEmpty(); }
   const QString& DesignPath() const { return path_; }

@@ -60,7 +60,10 @@ bool LinkDrawingFiles::PutDesignBack() {
   const bool restored = letGo && designCopy_.PutBack();
   if (letGo) OpenAndConfirm(design);
   if (opened) link_.CloseCadConnection();
-  designCopy_.Drop();
+  if (restored)
+    designCopy_.Drop();
+  else
+    designCopy_.Keep();
   return restored;
 }
 
@@ -69,7 +72,10 @@ bool LinkDrawingFiles::LeftByTheProgram() {
   // MicroStation no longer answers: it can be asked for nothing, and the copy
   // goes back in the file's place at once.
   const bool restored = designCopy_.PutBack();
-  designCopy_.Drop();
+  if (restored)
+    designCopy_.Drop();
+  else
+    designCopy_.Keep();
   return restored;
 }
 

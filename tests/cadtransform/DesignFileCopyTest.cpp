@@ -50,6 +50,23 @@ TEST(DesignFileCopy, PutsTheFileBackAsItWasThroughALinkWithItsMode) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
+TEST(DesignFileCopy, ACopyThatCouldNotGoBackIsKeptBesideTheDesign) {
+  const fs::path folder = MakeScratchFolder("design copy");
+  const fs::path design = WriteFile(folder / "plan.dgn", "as it was");
+  {
+    DesignFileCopy copy;
+    ASSERT_TRUE(copy.Take(QString::fromStdString(design.string())));
+    copy.StandIn();
+    WriteFile(design, "partly transformed");
+    const fs::path kept = copy.Keep().toStdString();
+    EXPECT_EQ(kept, folder / "plan.dgn.orig");
+    EXPECT_FALSE(copy.Taken());
+  }  // the copy outlives its owner
+  EXPECT_EQ(Read(folder / "plan.dgn.orig"), "as it was");
+  // the design, the kept copy and nothing else
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
 TEST(DesignFileCopy, AMissingFileHasNoCopy) {
   DesignFileCopy copy;
   EXPECT_FALSE(copy.Take(QString::fromStdString((MakeScratchFolder("design copy") / "gone.dgn").string())));

@@ -3,7 +3,8 @@
 // a reply time of a quarter of a second, MicroStation V8's key-in of the
 // analysis macro is held back far longer: the BASIC route waits for it within
 // the link settings' macro run time and transforms the drawing; a MicroStation
-// that stays silent beyond that time ends the route with the drawing as it was.
+// that stays silent beyond that time ends the route with the drawing as it was,
+// as a CAD program that stopped answering.
 #include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
@@ -157,6 +158,7 @@ TEST(LongMacroCall, TheBasicRouteWaitsForAHeldKeyinWithinTheMacroRunTime) {
 
     EXPECT_EQ(report.route, cadtransform::DrawingRoute::Basic);
     EXPECT_EQ(report.started, c.transformed);
+    EXPECT_EQ(report.lost, !c.transformed);  // a silent MicroStation stopped answering
     EXPECT_EQ(report.changed, c.transformed ? 12 : 0);
     const cadsim::Vertex& first = session.Document().entities[0].points[0];
     const TransformedPoint expected = proj.Transform(5548000, 7424000);

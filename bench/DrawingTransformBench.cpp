@@ -34,7 +34,9 @@
 // serving thread: the simulator's objects, decoding and encoding there, and
 // the BASIC macros, which run queued on that thread after their key-in call
 // has returned (so they are not in "cad_s"; the link waits for them in its next
-// call or for their marker file). "points" (BASIC and VBA) counts the points
+// call or for their marker file), and on MicroStation the simulator writing
+// its design file after the changes, as MicroStation keeps it written (outside
+// any call). "points" (BASIC and VBA) counts the points
 // the program transformed for the macros. The macro routes and the typed LISP
 // walk make few, long calls: every one of them is timed.
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF

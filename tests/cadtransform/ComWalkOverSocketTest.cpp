@@ -3,13 +3,9 @@
 // link that does not send them) and in process, the saved entities come out the
 // same, byte for byte, and so do the report and a stop in the first or in a
 // later window of elements read ahead.
-#include <QFile>
-
 #include "ProjTransform.h"
-#include "SimulatorFixture.h"
+#include "ProgramOnRoute.h"
 #include "cadlink/LinkSettings.h"
-#include "cadlink/ServerThread.h"
-#include "cadlink/SocketAutomation.h"
 #include "cadtransform/DrawingTransform.h"
 #include "support/TestFolders.h"
 
@@ -59,12 +55,11 @@ Drawing Plan() {
   return d;
 }
 
-enum class Route { InProcess, SocketBatches, SocketOneByOne };
+using Route = LinkRoute;
 
 struct Outcome {
   DrawingTransformReport report;
-  QByteArray entities;  // the saved DXF's ENTITIES section on (its tables carry a handle
-                        // the DXF writer makes up anew in every process)
+  QByteArray entities;  // the saved DXF's ENTITIES section on
 };
 
 class ComWalkOverSocket : public ::testing::Test {
@@ -85,27 +80,8 @@ class ComWalkOverSocket : public ::testing::Test {
     session.Document() = Plan();
     session.Document().path = (folder_ / "plan.dgn").string();
 
-    std::unique_ptr<cadlink::ServerThread> server;
-    std::unique_ptr<cadlink::Automation> automation;
-    if (route == Route::InProcess) {
-      auto inProcess = std::make_unique<cadlink::InProcessAutomation>();
-      inProcess->SetActive(kProgId, program);
-      automation = std::move(inProcess);
-    } else {
-      server = std::make_unique<cadlink::ServerThread>(
-          program, cadlink::SocketPath(cadlink::SocketKind::Ole, kProgId), kProgId);
-      cadlink::SocketAutomationOptions options;
-      options.useBatches = route == Route::SocketBatches;
-      automation = std::make_unique<cadlink::SocketAutomation>(options);
-    }
-    cadlink::CadLinkServices services;
-    services.automation = automation.get();
-    services.makeDdeClient = [] { return std::make_unique<NoDdeServer>(); };
-    services.desktop = &desktop_;
-    services.linkDialogs = &linkDialogs_;
-    services.userDialogs = &dialogs_;
-    services.wait = [](int) {};
-    cadlink::CadLink link(services);
+    ProgramOnRoute served = ServeProgram(route, program, kProgId);
+    cadlink::CadLink link(AutomationOnlyServices(*served.automation, desktop_, linkDialogs_, dialogs_));
     link.interactive = false;
     link.platform = 2;
     link.settings = cadlink::DefaultLinkSettings(2);
@@ -114,16 +90,11 @@ class ComWalkOverSocket : public ::testing::Test {
     link.GetCadVersion();  // as connecting to a detected MicroStation does
     link.CloseCadConnection();
 
-    cadtransform::DrawingTransformContext c{link, *automation, proj_, {}, aborted};
+    cadtransform::DrawingTransformContext c{link, *served.automation, proj_, {}, aborted};
     Outcome outcome{cadtransform::TransformOpenDrawing(c), {}};
     EXPECT_EQ(outcome.report.route, cadtransform::DrawingRoute::Com);
-    server.reset();  // the drawing is the test's again
-    const std::string saved = (folder_ / "out.dxf").string();
-    EXPECT_TRUE(cadsim::SaveDxf(saved, session.Document()).ok);
-    QFile file(QString::fromStdString(saved));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray dxf = file.readAll();
-    outcome.entities = dxf.mid(dxf.indexOf("\nENTITIES\n"));
+    served.server.reset();  // the drawing is the test's again
+    outcome.entities = SavedEntities(session.Document(), folder_ / "out.dxf");
     EXPECT_GT(outcome.entities.size(), 100'000);
     return outcome;
   }

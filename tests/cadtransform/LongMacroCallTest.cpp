@@ -10,7 +10,7 @@
 #include <atomic>
 
 #include "ProjTransform.h"
-#include "SimulatorFixture.h"
+#include "ProgramOnRoute.h"
 #include "cadlink/LinkSettings.h"
 #include "cadlink/LongCalls.h"
 #include "cadlink/ServerThread.h"
@@ -131,14 +131,7 @@ TEST(LongMacroCall, TheBasicRouteWaitsForAHeldKeyinWithinTheMacroRunTime) {
     cadlink::test::FakeDesktop desktop;
     cadlink::test::ScriptedLinkDialogs linkDialogs;
     ScriptedDialogs dialogs{DialogAnswer::Yes};
-    cadlink::CadLinkServices services;
-    services.automation = &automation;
-    services.makeDdeClient = [] { return std::make_unique<NoDdeServer>(); };
-    services.desktop = &desktop;
-    services.linkDialogs = &linkDialogs;
-    services.userDialogs = &dialogs;
-    services.wait = [](int) {};
-    cadlink::CadLink link(services);
+    cadlink::CadLink link(AutomationOnlyServices(automation, desktop, linkDialogs, dialogs));
     link.interactive = false;
     link.platform = 2;
     link.settings = cadlink::DefaultLinkSettings(2);

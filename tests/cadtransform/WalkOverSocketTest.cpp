@@ -2,12 +2,8 @@
 // thread of their own: with batches, one call at a time (a link that does not
 // send them) and in process, a drawing comes out the same, byte for byte, and
 // so do the report and an abort in the first or in a later window of entities read ahead.
-#include <QFile>
-
 #include "ProjTransform.h"
-#include "SimulatorFixture.h"
-#include "cadlink/ServerThread.h"
-#include "cadlink/SocketAutomation.h"
+#include "ProgramOnRoute.h"
 #include "cadtransform/DrawingTransform.h"
 #include "support/TestFolders.h"
 
@@ -48,11 +44,11 @@ Drawing Plan() {
   return d;
 }
 
-enum class Route { InProcess, SocketBatches, SocketOneByOne };
+using Route = LinkRoute;
 
 struct Outcome {
   DrawingTransformReport report;
-  QByteArray dxf;
+  QByteArray entities;  // the saved DXF's ENTITIES section on
 };
 
 class WalkOverSocket : public ::testing::Test {
@@ -70,37 +66,14 @@ class WalkOverSocket : public ::testing::Test {
     session.Document() = Plan();
     session.Document().path = (folder_ / "plan.dxf").string();
 
-    std::unique_ptr<cadlink::ServerThread> server;
-    std::unique_ptr<cadlink::Automation> automation;
-    if (route == Route::InProcess) {
-      auto inProcess = std::make_unique<cadlink::InProcessAutomation>();
-      inProcess->SetActive(kProgId, program);
-      automation = std::move(inProcess);
-    } else {
-      server = std::make_unique<cadlink::ServerThread>(
-          program, cadlink::SocketPath(cadlink::SocketKind::Ole, kProgId), kProgId);
-      cadlink::SocketAutomationOptions options;
-      options.useBatches = route == Route::SocketBatches;
-      automation = std::make_unique<cadlink::SocketAutomation>(options);
-    }
-    cadlink::CadLinkServices services;
-    services.automation = automation.get();
-    services.makeDdeClient = [] { return std::make_unique<NoDdeServer>(); };
-    services.desktop = &desktop_;
-    services.linkDialogs = &linkDialogs_;
-    services.userDialogs = &dialogs_;
-    services.wait = [](int) {};
-    cadlink::CadLink link(services);
+    ProgramOnRoute served = ServeProgram(route, program, kProgId);
+    cadlink::CadLink link(AutomationOnlyServices(*served.automation, desktop_, linkDialogs_, dialogs_));
     link.interactive = false;
 
-    cadtransform::DrawingTransformContext c{link, *automation, proj_, {}, aborted};
+    cadtransform::DrawingTransformContext c{link, *served.automation, proj_, {}, aborted};
     Outcome outcome{cadtransform::TransformOpenDrawing(c), {}};
-    server.reset();  // the drawing is the test's again
-    const std::string saved = (folder_ / "out.dxf").string();
-    EXPECT_TRUE(cadsim::SaveDxf(saved, session.Document()).ok);
-    QFile file(QString::fromStdString(saved));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    outcome.dxf = file.readAll();
+    served.server.reset();  // the drawing is the test's again
+    outcome.entities = SavedEntities(session.Document(), folder_ / "out.dxf");
     return outcome;
   }
 
@@ -131,7 +104,7 @@ TEST_F(WalkOverSocket, BatchesChangeNothingInTheDrawingOrTheReport) {
       EXPECT_EQ(outcome.report.changed, reference.report.changed);
       EXPECT_EQ(outcome.report.skipped, reference.report.skipped);
       EXPECT_EQ(outcome.report.aborted, reference.report.aborted);
-      EXPECT_TRUE(outcome.dxf == reference.dxf) << "the drawings differ";
+      EXPECT_TRUE(outcome.entities == reference.entities) << "the drawings differ";
     }
   }
 }

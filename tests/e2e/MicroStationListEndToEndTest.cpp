@@ -13,13 +13,13 @@
 #include "../cadtransform/ProjTransform.h"
 #include "DxfFile.h"
 #include "LinkTestSupport.h"
+#include "OpenDesktop.h"
 #include "SimulatorProcess.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/LinkSettings.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
 #include "cadlink/SocketFolder.h"
-#include "cadlink/X11Desktop.h"
 #include "cadtransform/DrawingListRun.h"
 #include "common/Registry.h"
 #include "support/ScriptedDialogs.h"
@@ -32,7 +32,6 @@ using cadlink::SocketKind;
 using cadtransform::DrawingRoute;
 
 constexpr double kMillimetre = 0.001;
-constexpr int kXServerResetMs = 5000;
 const char* const kTenVersion = "version=10.17.02.61";
 
 std::string Status(const QString& text) { return text.toStdString(); }
@@ -79,15 +78,7 @@ const Platform kTen{2, true, kTenVersion, DrawingRoute::Com};
 
 class MicroStationListEndToEnd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    QDeadlineTimer deadline(kXServerResetMs);
-    desktop_ = new cadlink::X11Desktop;
-    while (!desktop_->Unavailable().isEmpty() && !deadline.hasExpired()) {
-      delete desktop_;
-      QThread::msleep(kSocketPollMs);
-      desktop_ = new cadlink::X11Desktop;
-    }
-  }
+  static void SetUpTestSuite() { desktop_ = OpenDesktop(); }
   static void TearDownTestSuite() {
     delete desktop_;
     desktop_ = nullptr;

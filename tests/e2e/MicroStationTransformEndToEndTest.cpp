@@ -15,13 +15,13 @@
 #include "../cadtransform/ProjTransform.h"
 #include "DxfFile.h"
 #include "LinkTestSupport.h"
+#include "OpenDesktop.h"
 #include "SimulatorProcess.h"
 #include "cadlink/CadLink.h"
 #include "cadlink/LinkSettings.h"
 #include "cadlink/SocketAutomation.h"
 #include "cadlink/SocketDdeClient.h"
 #include "cadlink/SocketFolder.h"
-#include "cadlink/X11Desktop.h"
 #include "cadtransform/DrawingTransform.h"
 #include "common/Registry.h"
 #include "files/DxfFile.h"
@@ -36,7 +36,6 @@ using cadsim::Entity;
 using cadsim::Vertex;
 
 constexpr double kMillimetre = 0.001;
-constexpr int kXServerResetMs = 5000;
 
 Entity Make(const char* type, std::vector<Vertex> points) {
   Entity e;
@@ -93,17 +92,7 @@ Vertex Corner(const Entity& image, double u, double v) {
 
 class MicroStationTransformEndToEnd : public ::testing::Test {
  protected:
-  // The X server starts afresh when its last client has gone (another suite's
-  // desktop, just closed): the connection is tried again for a while.
-  static void SetUpTestSuite() {
-    QDeadlineTimer deadline(kXServerResetMs);
-    desktop_ = new cadlink::X11Desktop;
-    while (!desktop_->Unavailable().isEmpty() && !deadline.hasExpired()) {
-      delete desktop_;
-      QThread::msleep(kSocketPollMs);
-      desktop_ = new cadlink::X11Desktop;
-    }
-  }
+  static void SetUpTestSuite() { desktop_ = OpenDesktop(); }
   static void TearDownTestSuite() {
     delete desktop_;
     desktop_ = nullptr;

@@ -84,7 +84,7 @@ struct LinkServer::Peer {
       return items;
     }
     if (!value.IsObject()) return value;
-    const ObjectRef ref = value.ToObject();
+    const ObjectRef& ref = value.ToObject();
     if (!ref.object) return ref.id.isEmpty() ? Variant() : value;
     QString& id = ids[ref.object.get()];
     if (id.isEmpty()) {

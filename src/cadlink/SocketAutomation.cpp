@@ -121,7 +121,7 @@ Variant SocketAutomation::CreateObject(const QString& progId) {
 }
 
 LinkConnection& SocketAutomation::ConnectionOf(const Variant& object) {
-  const ObjectRef ref = object.ToObject();
+  const ObjectRef& ref = object.ToObject();
   auto link = links_.find(ref.link);
   if (!object.IsObject() || link == links_.end())
     throw AutomationError(LinkError::BadRef, QStringLiteral("not an object of a live connection"));

@@ -39,9 +39,10 @@ const VariantList& Variant::ToList() const {
   return kNone;
 }
 
-ObjectRef Variant::ToObject() const {
+const ObjectRef& Variant::ToObject() const {
+  static const ObjectRef kNone;
   if (auto o = std::get_if<ObjectRef>(&value_)) return *o;
-  return {};
+  return kNone;
 }
 
 bool Variant::operator==(const Variant& other) const {

@@ -56,7 +56,7 @@ class Variant {
   double ToDouble(double fallback = 0) const;
   QString ToString() const;  // text as is, numbers in C notation, else empty
   const VariantList& ToList() const;  // empty list unless an array
-  ObjectRef ToObject() const;         // empty reference unless an object
+  const ObjectRef& ToObject() const;  // empty reference unless an object
 
   // Numbers compare by value whatever their kind: JSON writes a whole double
   // without a fraction, so it may come back as an integer.

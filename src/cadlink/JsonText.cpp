@@ -1,132 +1,184 @@
 #include "cadlink/JsonText.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace velmora::cadlink {
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-constexpr int kNumberChars = 32;
+// The most text one number takes: the shortest form of a double is at most
+// 24 characters ("-2.2250738585072014e-308"), an integer 20.
+constexpr std::size_t kNumberChars = 32;
+// The most UTF-8 or escape one UTF-16 unit of a text becomes: "\u001f" or a
+// lone surrogate's "\udc00" (a pair takes 4 bytes for 2 units, others 3).
+constexpr std::size_t kMostBytesPerUnit = 6;
+// A writer's room when the caller expects nothing in particular.
+constexpr qsizetype kLeastRoom = 256;
 // Whole doubles up to here are written as integers, as QJsonValue keeps them.
 constexpr double kWholeLimit = 9007199254740992.0;  // 2^53
 
-void AppendInteger(QByteArray& out, qint64 value) {
-  char text[kNumberChars];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  out.append(text, written.ptr - text);
+// How each ASCII character is written in a text: 0 as it is, else the
+// letter after its backslash ('u': as \u00XX).
+constexpr std::array<char, 0x80> kEscapes = [] {
+  std::array<char, 0x80> escapes{};
+  for (int c = 0; c < 0x20; ++c) escapes[c] = 'u';
+  escapes['\b'] = 'b';
+  escapes['\f'] = 'f';
+  escapes['\n'] = 'n';
+  escapes['\r'] = 'r';
+  escapes['\t'] = 't';
+  escapes['"'] = '"';
+  escapes['\\'] = '\\';
+  return escapes;
+}();
+
+char* WriteEscape(char* p, char16_t unit) {
+  *p++ = '\\';
+  *p++ = 'u';
+  *p++ = kHex[unit >> 12];
+  *p++ = kHex[(unit >> 8) & 0xf];
+  *p++ = kHex[(unit >> 4) & 0xf];
+  *p++ = kHex[unit & 0xf];
+  return p;
 }
 
-void AppendDouble(QByteArray& out, double value) {
-  if (!std::isfinite(value)) {
-    out.append("null");
-    return;
-  }
-  if (std::trunc(value) == value && std::fabs(value) <= kWholeLimit) {
-    AppendInteger(out, static_cast<qint64>(value));
-    return;
-  }
-  char text[kNumberChars];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  const std::string_view shortest(text, static_cast<std::size_t>(written.ptr - text));
-  if (shortest.find_first_of(".e") != std::string_view::npos) {
-    out.append(shortest.data(), static_cast<qsizetype>(shortest.size()));
-    return;
-  }
-  // A whole number beyond 2^53 in plain digits: its shortest digits padded
-  // with zeros (to_chars would give every exact digit).
-  char digits[kNumberChars];
-  const auto scientific = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
-  const std::string_view form(digits, static_cast<std::size_t>(scientific.ptr - digits));
-  const std::size_t e = form.find('e');
-  QByteArray plain;
-  for (std::size_t i = 0; i < e; ++i)
-    if (form[i] != '.') plain.append(form[i]);
-  plain.append(QByteArray(static_cast<qsizetype>(shortest.size()) - plain.size(), '0'));
-  out.append(plain);
-}
-
-void AppendUtf8(QByteArray& out, char32_t code) {
+char* WriteUtf8(char* p, char32_t code) {
   if (code < 0x800) {
-    out.append(static_cast<char>(0xC0 | (code >> 6)));
+    *p++ = static_cast<char>(0xC0 | (code >> 6));
   } else {
     if (code < 0x10000) {
-      out.append(static_cast<char>(0xE0 | (code >> 12)));
+      *p++ = static_cast<char>(0xE0 | (code >> 12));
     } else {
-      out.append(static_cast<char>(0xF0 | (code >> 18)));
-      out.append(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      *p++ = static_cast<char>(0xF0 | (code >> 18));
+      *p++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     }
-    out.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
   }
-  out.append(static_cast<char>(0x80 | (code & 0x3F)));
+  *p++ = static_cast<char>(0x80 | (code & 0x3F));
+  return p;
 }
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
 }  // namespace
 
-void AppendJsonString(QByteArray& out, QStringView text) {
-  out.append('"');
-  const qsizetype size = text.size();
-  for (qsizetype i = 0; i < size; ++i) {
-    const char16_t unit = text[i].unicode();
-    if (unit >= 0x20 && unit < 0x80) {
-      if (unit == '"' || unit == '\\') out.append('\\');
-      out.append(static_cast<char>(unit));
-      continue;
-    }
-    if (unit < 0x20) {
-      out.append('\\');
-      switch (unit) {
-        case '\b': out.append('b'); break;
-        case '\f': out.append('f'); break;
-        case '\n': out.append('n'); break;
-        case '\r': out.append('r'); break;
-        case '\t': out.append('t'); break;
-        default: out.append("u00").append(kHex[unit >> 4]).append(kHex[unit & 0xf]);
-      }
-      continue;
-    }
-    const bool high = unit >= 0xD800 && unit < 0xDC00;
-    const bool low = unit >= 0xDC00 && unit < 0xE000;
-    if (high && i + 1 < size && text[i + 1].unicode() >= 0xDC00 && text[i + 1].unicode() < 0xE000) {
-      const char32_t code = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[i + 1].unicode() - 0xDC00);
-      AppendUtf8(out, code);
-      ++i;
-    } else if (high || low) {
-      // A lone surrogate: no UTF-8 holds it, the escape does.
-      out.append("\\u").append(kHex[unit >> 12]).append(kHex[(unit >> 8) & 0xf])
-          .append(kHex[(unit >> 4) & 0xf]).append(kHex[unit & 0xf]);
-    } else {
-      AppendUtf8(out, unit);
-    }
-  }
-  out.append('"');
+JsonWriter::JsonWriter(QByteArray& out, qsizetype expected) : out_(out) {
+  const qsizetype used = out.size();
+  Open(used, std::max({expected, kLeastRoom, out.capacity() - used}));
 }
 
-void AppendJson(QByteArray& out, const Variant& value) {
-  switch (value.kind()) {
-    case Variant::Kind::Empty: out.append("null"); return;
-    case Variant::Kind::Bool: out.append(value.ToBool() ? "true" : "false"); return;
-    case Variant::Kind::Integer: AppendInteger(out, value.ToInteger()); return;
-    case Variant::Kind::Double: AppendDouble(out, value.ToDouble()); return;
-    case Variant::Kind::String: AppendJsonString(out, value.ToString()); return;
-    case Variant::Kind::Array: {
-      out.append('[');
-      bool first = true;
-      for (const Variant& item : value.ToList()) {
-        if (!first) out.append(',');
-        first = false;
-        AppendJson(out, item);
-      }
-      out.append(']');
-      return;
-    }
-    case Variant::Kind::Object:
-      out.append("{\"ref\":");
-      AppendJsonString(out, value.ToObject().id);
-      out.append('}');
-      return;
-  }
+void JsonWriter::Open(qsizetype used, qsizetype room) {
+  out_.resize(used + room);
+  begin_ = out_.data();
+  at_ = begin_ + used;
+  end_ = at_ + room;
 }
+
+void JsonWriter::Grow(std::size_t bytes) {
+  const qsizetype used = at_ - begin_;
+  out_.resize(used);  // the room past the text need not be copied
+  Open(used, std::max({static_cast<qsizetype>(bytes), used, kLeastRoom}));
+}
+
+void JsonWriter::Finish() {
+  const qsizetype used = at_ - begin_;
+  if (out_.size() != used) out_.resize(used);
+  end_ = at_;
+}
+
+JsonWriter& JsonWriter::Integer(qint64 value) {
+  char* p = Room(kNumberChars);
+  at_ = std::to_chars(p, p + kNumberChars, value).ptr;
+  return *this;
+}
+
+JsonWriter& JsonWriter::Double(double value) {
+  if (!std::isfinite(value)) return Raw("null");
+  if (std::trunc(value) == value && std::fabs(value) <= kWholeLimit)
+    return Integer(static_cast<qint64>(value));
+  char* p = Room(kNumberChars);
+  char* const written = std::to_chars(p, p + kNumberChars, value).ptr;
+  const std::string_view shortest(p, static_cast<std::size_t>(written - p));
+  if (shortest.find_first_of(".e") != std::string_view::npos) {
+    at_ = written;
+    return *this;
+  }
+  // A whole number beyond 2^53 in plain digits: its shortest digits padded
+  // with zeros (to_chars gave every exact digit).
+  char digits[kNumberChars];
+  const auto scientific = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+  const std::string_view form(digits, static_cast<std::size_t>(scientific.ptr - digits));
+  char* q = p;
+  for (const char c : form.substr(0, form.find('e')))
+    if (c != '.') *q++ = c;
+  std::fill(q, written, '0');
+  at_ = written;
+  return *this;
+}
+
+JsonWriter& JsonWriter::String(QStringView text) {
+  const auto size = static_cast<std::size_t>(text.size());
+  char* p = Room(size * kMostBytesPerUnit + 2);
+  *p++ = '"';
+  const char16_t* unit = text.utf16();
+  const char16_t* const end = unit + size;
+  while (unit < end) {
+    const char16_t c = *unit++;
+    if (c < 0x80) {
+      const char escape = kEscapes[c];
+      if (escape == 0) {
+        *p++ = static_cast<char>(c);
+      } else if (escape != 'u') {
+        *p++ = '\\';
+        *p++ = escape;
+      } else {
+        p = WriteEscape(p, c);
+      }
+    } else if (IsHighSurrogate(c) && unit < end && IsLowSurrogate(*unit)) {
+      p = WriteUtf8(p, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (*unit++ - 0xDC00));
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      p = WriteEscape(p, c);  // a lone surrogate: no UTF-8 holds it, the escape does
+    } else {
+      p = WriteUtf8(p, c);
+    }
+  }
+  *p++ = '"';
+  at_ = p;
+  return *this;
+}
+
+JsonWriter& JsonWriter::Array(const VariantList& items) {
+  Raw('[');
+  bool first = true;
+  for (const Variant& item : items) {
+    if (!first) Raw(',');
+    first = false;
+    Value(item);
+  }
+  return Raw(']');
+}
+
+JsonWriter& JsonWriter::Value(const Variant& value) {
+  switch (value.kind()) {
+    case Variant::Kind::Empty: return Raw("null");
+    case Variant::Kind::Bool: return value.ToBool() ? Raw("true") : Raw("false");
+    case Variant::Kind::Integer: return Integer(value.ToInteger());
+    case Variant::Kind::Double: return Double(value.ToDouble());
+    case Variant::Kind::String: return String(value.ToString());
+    case Variant::Kind::Array: return Array(value.ToList());
+    case Variant::Kind::Object: return Raw("{\"ref\":").String(value.ToObject().id).Raw('}');
+  }
+  return *this;
+}
+
+void AppendJsonString(QByteArray& out, QStringView text) { JsonWriter(out, text.size() + 2).String(text); }
+
+void AppendJson(QByteArray& out, const Variant& value) { JsonWriter(out).Value(value); }
 
 }  // namespace velmora::cadlink

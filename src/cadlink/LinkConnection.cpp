@@ -15,17 +15,19 @@ namespace {
 
 constexpr qsizetype kRequestBytesPerCall = 96;  // a batch request's room, grown when short
 
-QJsonArray ArgsJson(const VariantList& args) {
-  QJsonArray array;
-  for (const Variant& arg : args) array.append(arg.ToJson());
-  return array;
-}
-
-QJsonObject ObjectRequest(const char* op, const ObjectRef& object, const QString& name) {
-  QJsonObject request{{QStringLiteral("op"), QLatin1String(op)},
-                      {QStringLiteral("obj"), object.id}};
-  if (!name.isNull()) request.insert(QStringLiteral("name"), name);
-  return request;
+// A get, set, call or release as QJsonDocument writes its object (the keys in
+// order); `name`, `args` and `value` go when given, a name when not null.
+void WriteObjectRequest(QByteArray& line, qint64 id, std::string_view op, const ObjectRef& object,
+                        const QString* name, const VariantList* args, const Variant* value) {
+  line.resize(0);  // its room stays from request to request
+  JsonWriter out(line);
+  out.Raw('{');
+  if (args) out.Raw("\"args\":").Array(*args).Raw(',');
+  out.Raw("\"id\":").Integer(id);
+  if (name && !name->isNull()) out.Raw(",\"name\":").String(*name);
+  out.Raw(",\"obj\":").String(object.id).Raw(",\"op\":\"").Raw(op.data(), op.size()).Raw('"');
+  if (value) out.Raw(",\"value\":").Value(*value);
+  out.Raw("}\n");
 }
 
 }  // namespace
@@ -97,28 +99,33 @@ LinkResult LinkConnection::Open(const QString& path, const QString& clientName) 
 
 LinkResult LinkConnection::Get(const ObjectRef& object, const QString& name,
                                const VariantList& args) {
-  QJsonObject request = ObjectRequest("get", object, name);
-  if (!args.isEmpty()) request.insert(QStringLiteral("args"), ArgsJson(args));
-  return Request(request);
+  return ObjectRequest("get", object, &name, args.isEmpty() ? nullptr : &args, nullptr);
 }
 
 LinkResult LinkConnection::Set(const ObjectRef& object, const QString& name,
                                const Variant& value, const VariantList& args) {
-  QJsonObject request = ObjectRequest("set", object, name);
-  request.insert(QStringLiteral("value"), value.ToJson());
-  if (!args.isEmpty()) request.insert(QStringLiteral("args"), ArgsJson(args));
-  return Request(request);
+  return ObjectRequest("set", object, &name, args.isEmpty() ? nullptr : &args, &value);
 }
 
 LinkResult LinkConnection::Call(const ObjectRef& object, const QString& name,
                                 const VariantList& args) {
-  QJsonObject request = ObjectRequest("call", object, name);
-  request.insert(QStringLiteral("args"), ArgsJson(args));
-  return Request(request);
+  return ObjectRequest("call", object, &name, &args, nullptr);
 }
 
 LinkResult LinkConnection::Release(const ObjectRef& object) {
-  return Request(ObjectRequest("release", object, QString()));
+  return ObjectRequest("release", object, nullptr, nullptr, nullptr);
+}
+
+LinkResult LinkConnection::ObjectRequest(std::string_view op, const ObjectRef& object,
+                                         const QString* name, const VariantList* args,
+                                         const Variant* value) {
+  if (!IsOpen()) return LinkResult::Error(LinkError::Closed, QStringLiteral("not connected"));
+  const qint64 id = nextId_++;
+  WriteObjectRequest(request_, id, op, object, name, args, value);
+  std::string_view json;
+  LinkResult result = Await(id, request_, json);
+  if (!result.ok()) return result;
+  return ReadReplyValue(json);
 }
 
 LinkResult LinkConnection::Execute(const QString& topic, const QString& text, bool wait) {
@@ -129,40 +136,37 @@ LinkResult LinkConnection::Execute(const QString& topic, const QString& text, bo
 }
 
 BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
-  static constexpr const char* kOps[] = {"get", "set", "call", "release"};
+  // Each call's text up to its object, by its op.
+  static constexpr std::string_view kOpStarts[] = {
+      R"({"op":"get","obj":)", R"({"op":"set","obj":)", R"({"op":"call","obj":)",
+      R"({"op":"release","obj":)"};
   if (!IsOpen())
     return BatchResults(calls.size(), LinkResult::Error(LinkError::Closed, QStringLiteral("not connected")));
   // Written straight as text: a batch may hold thousands of calls.
   const qint64 id = nextId_++;
-  QByteArray line;
-  line.reserve(static_cast<qsizetype>(calls.size()) * kRequestBytesPerCall);
-  line.append("{\"id\":").append(QByteArray::number(id)).append(",\"op\":\"batch\",\"calls\":[");
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    const BatchCall& call = calls[i];
-    if (i > 0) line.append(',');
-    line.append("{\"op\":\"").append(kOps[static_cast<int>(call.op)]).append("\",\"obj\":");
-    if (call.objectOf >= 0)
-      line.append("{\"result\":").append(QByteArray::number(call.objectOf)).append('}');
-    else
-      AppendJsonString(line, call.object.ToObject().id);
-    if (call.after >= 0) line.append(",\"after\":").append(QByteArray::number(call.after));
-    if (call.op != BatchCall::Op::Release) {
-      line.append(",\"name\":");
-      AppendJsonString(line, call.name);
+  request_.resize(0);  // its room stays from batch to batch
+  {
+    JsonWriter out(request_, static_cast<qsizetype>(calls.size()) * kRequestBytesPerCall);
+    out.Raw("{\"id\":").Integer(id).Raw(",\"op\":\"batch\",\"calls\":[");
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const BatchCall& call = calls[i];
+      if (i > 0) out.Raw(',');
+      const std::string_view start = kOpStarts[static_cast<int>(call.op)];
+      out.Raw(start.data(), start.size());
+      if (call.objectOf >= 0)
+        out.Raw("{\"result\":").Integer(call.objectOf).Raw('}');
+      else
+        out.String(call.object.ToObject().id);
+      if (call.after >= 0) out.Raw(",\"after\":").Integer(call.after);
+      if (call.op != BatchCall::Op::Release) out.Raw(",\"name\":").String(call.name);
+      if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) out.Raw(",\"args\":").Array(call.args);
+      if (call.op == BatchCall::Op::Set) out.Raw(",\"value\":").Value(call.value);
+      out.Raw('}');
     }
-    if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) {
-      line.append(",\"args\":");
-      AppendJson(line, Variant(call.args));
-    }
-    if (call.op == BatchCall::Op::Set) {
-      line.append(",\"value\":");
-      AppendJson(line, call.value);
-    }
-    line.append('}');
+    out.Raw("]}\n");
   }
-  line.append("]}\n");
   std::string_view json;
-  LinkResult exchanged = Await(id, line, json);
+  LinkResult exchanged = Await(id, request_, json);
   BatchResults results;
   if (exchanged.ok()) results = ReadBatchReplies(json);
   if (exchanged.ok() && results.size() != calls.size())

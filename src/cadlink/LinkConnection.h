@@ -79,10 +79,15 @@ class LinkConnection {
   // Sends a request line with that id and waits for its reply.
   LinkResult Await(qint64 id, const QByteArray& line, std::string_view& value);
   LinkResult Fail(LinkError code, const QString& message);
+  // A get, set, call or release written straight as text (`args`, `value`
+  // and a name not given are left out).
+  LinkResult ObjectRequest(std::string_view op, const ObjectRef& object, const QString* name,
+                           const VariantList* args, const Variant* value);
 
   LinkTimeouts timeouts_;
   std::unique_ptr<QLocalSocket> socket_;
   LineBuffer lines_;
+  QByteArray request_;  // the request line being sent, its room kept from request to request
   QByteArray reply_;  // the last reply line, which the value read from it points into
   qint64 nextId_ = 1;
   PeerInfo peer_;

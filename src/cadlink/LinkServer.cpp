@@ -37,30 +37,27 @@ LinkError WireCode(LinkError code) {
              : code;
 }
 
-void AppendError(QByteArray& line, const LinkResult& result) {
-  line.append("\"error\":{\"code\":");
-  AppendJsonString(line, LinkErrorName(WireCode(result.error)));
-  line.append(",\"message\":");
-  AppendJsonString(line, result.message);
-  line.append('}');
+void WriteError(JsonWriter& out, const LinkResult& result) {
+  out.Raw("\"error\":{\"code\":").String(LinkErrorName(WireCode(result.error)));
+  out.Raw(",\"message\":").String(result.message).Raw('}');
 }
 
 // The wire form of a result whose value is already in client form, with the
 // request's id (null when it had none): the keys in the order QJsonObject
 // writes them.
-QByteArray ReplyText(std::optional<qint64> id, const LinkResult& result) {
-  const QByteArray idText = id ? QByteArray::number(*id) : QByteArray("null");
-  QByteArray line;
+void WriteReply(QByteArray& line, std::optional<qint64> id, const LinkResult& result) {
+  JsonWriter out(line);
+  const auto writeId = [&]() -> JsonWriter& { return id ? out.Integer(*id) : out.Raw("null"); };
   if (result.ok()) {
-    line.append("{\"id\":").append(idText).append(",\"ok\":true,\"value\":");
-    AppendJson(line, result.value);
+    out.Raw("{\"id\":");
+    writeId().Raw(",\"ok\":true,\"value\":").Value(result.value);
   } else {
-    line.append('{');
-    AppendError(line, result);
-    line.append(",\"id\":").append(idText).append(",\"ok\":false");
+    out.Raw('{');
+    WriteError(out, result);
+    out.Raw(",\"id\":");
+    writeId().Raw(",\"ok\":false");
   }
-  line.append("}\n");
-  return line;
+  out.Raw("}\n");
 }
 
 }  // namespace
@@ -315,33 +312,38 @@ void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
   std::vector<LinkResult> results;
   results.reserve(request.calls.size());
   // The reply is written straight as text: a batch may hold thousands of calls.
-  QByteArray line;
-  line.reserve(static_cast<qsizetype>(request.calls.size()) * kReplyBytesPerCall);
-  line.append("{\"id\":").append(QByteArray::number(id)).append(",\"ok\":true,\"value\":[");
-  for (const CallRequest& call : request.calls) {
-    const std::string& op = call.op;
-    LinkResult result;
-    if (!call.isObject)
-      result = ProtocolError(QStringLiteral("a call that is not an object"));
-    else if (op != "get" && op != "set" && op != "call" && op != "release")
-      result = ProtocolError("an op that cannot be batched: " + QString::fromStdString(op));
-    else
-      result = ServeCall(peer, call, &results);
-    ++served_;
-    if (!results.empty()) line.append(',');
-    if (result.ok()) {
-      result.value = peer.Export(result.value);
-      line.append("{\"ok\":true,\"value\":");
-      AppendJson(line, result.value);
-    } else {
-      line.append("{\"ok\":false,");
-      AppendError(line, result);
+  // Into the server's kept buffer, taken for the while: a call served may run
+  // events that reply to others.
+  QByteArray line = std::move(replyText_);
+  line.resize(0);
+  {
+    JsonWriter out(line, static_cast<qsizetype>(request.calls.size()) * kReplyBytesPerCall);
+    out.Raw("{\"id\":").Integer(id).Raw(",\"ok\":true,\"value\":[");
+    for (const CallRequest& call : request.calls) {
+      const std::string& op = call.op;
+      LinkResult result;
+      if (!call.isObject)
+        result = ProtocolError(QStringLiteral("a call that is not an object"));
+      else if (op != "get" && op != "set" && op != "call" && op != "release")
+        result = ProtocolError("an op that cannot be batched: " + QString::fromStdString(op));
+      else
+        result = ServeCall(peer, call, &results);
+      ++served_;
+      if (!results.empty()) out.Raw(',');
+      if (result.ok()) {
+        result.value = peer.Export(result.value);
+        out.Raw("{\"ok\":true,\"value\":").Value(result.value);
+      } else {
+        out.Raw("{\"ok\":false,");
+        WriteError(out, result);
+      }
+      out.Raw('}');
+      results.push_back(std::move(result));
     }
-    line.append('}');
-    results.push_back(std::move(result));
+    out.Raw("]}\n");
   }
-  line.append("]}\n");
   if (peer.socket && peer.socket->isOpen()) peer.socket->write(line);
+  replyText_ = std::move(line);
 }
 
 LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
@@ -411,7 +413,11 @@ void LinkServer::Reply(Peer& peer, std::optional<qint64> id, const LinkResult& r
   LinkResult exported = result;
   if (exported.ok()) exported.value = peer.Export(result.value);
   if (!peer.socket || !peer.socket->isOpen()) return;  // dropped while it was served
-  peer.socket->write(ReplyText(id, exported));
+  QByteArray line = std::move(replyText_);
+  line.resize(0);
+  WriteReply(line, id, exported);
+  peer.socket->write(line);
+  replyText_ = std::move(line);
 }
 
 }  // namespace velmora::cadlink

@@ -72,6 +72,7 @@ class LinkServer : public QObject {
   std::map<QLocalSocket*, std::shared_ptr<Peer>> peers_;
   qint64 served_ = 0;
   bool offerBatches_ = true;
+  QByteArray replyText_;  // the reply line being written, its room kept from reply to reply
 };
 
 }  // namespace velmora::cadlink

@@ -274,7 +274,7 @@ class Walk {
     if (m.rotate) chain.push_back(BatchCall::Call(entity, QStringLiteral("Rotate"), {pivot, Variant(m.rotation)}));
     if (m.scale) chain.push_back(BatchCall::Call(entity, QStringLiteral("ScaleEntity"), {pivot, Variant(m.factor)}));
     chain.push_back(BatchCall::Call(entity, QStringLiteral("Update")));
-    writes_.AddChain(std::move(chain), [this, entity, m, &report](const cadlink::BatchResults& done) {
+    writes_.AddChain(std::move(chain), [this, entity, m, &report](std::span<const cadlink::LinkResult> done) {
       for (const cadlink::LinkResult& result : done)
         if (LinkLost(result.error)) throw LinkLostError{};
       std::size_t k = 0;

@@ -89,10 +89,18 @@ qint64 ReferenceNumber(QStringView id) {
 // The ops a get, set, call or release request may name, told apart once.
 enum class CallOp { Get, Set, Call, Release, Other };
 CallOp OpOf(const std::string& op) {
-  if (op == "get") return CallOp::Get;
-  if (op == "set") return CallOp::Set;
-  if (op == "call") return CallOp::Call;
-  if (op == "release") return CallOp::Release;
+  switch (op.size()) {
+    case 3:
+      if (op == "get") return CallOp::Get;
+      if (op == "set") return CallOp::Set;
+      break;
+    case 4:
+      if (op == "call") return CallOp::Call;
+      break;
+    case 7:
+      if (op == "release") return CallOp::Release;
+      break;
+  }
   return CallOp::Other;
 }
 

@@ -161,6 +161,7 @@ class ComWalk {
           reads_ = nullptr;
         }
         writes_.Flush();
+        releases.reserve(end - first);
         for (std::size_t i = first; i < end; ++i) releases.push_back(BatchCall::Release(elements[i]));
         first = end;
       }
@@ -250,6 +251,7 @@ class ComWalk {
     }
     const Variant pivot = PointVariant(p.x, p.y, p.z);
     std::vector<BatchCall> chain;
+    chain.reserve(4);  // with the Rewrite
     if (rotate) chain.push_back(BatchCall::Call(element, QStringLiteral("Rotate"), {pivot, 0.0, 0.0, local.rotation}));
     if (scale) chain.push_back(BatchCall::Call(element, QStringLiteral("ScaleUniform"), {pivot, local.scale}));
     chain.push_back(BatchCall::Call(element, QStringLiteral("Move"), {PointVariant(local.shiftX, local.shiftY, 0)}));

@@ -56,20 +56,26 @@ std::vector<EntityReads> ReadEntities(cadlink::Automation& automation, const Var
     calls.push_back(BatchCall::Call(space, QStringLiteral("Item"), {Variant(base + i)}));
     calls.push_back(BatchCall::GetOn(item, QStringLiteral("ObjectName")));
   }
-  const cadlink::BatchResults named = automation.Batch(calls);
+  cadlink::BatchResults named = automation.Batch(calls);
 
   std::vector<EntityReads> entities(static_cast<std::size_t>(end - first));
   calls.clear();
   std::vector<std::pair<std::size_t, QString>> asked;  // entity and member of each call
   for (std::size_t e = 0; e < entities.size(); ++e) {
     EntityReads& reads = entities[e];
-    reads.item = named[head + 2 * e];
+    reads.item = std::move(named[head + 2 * e]);
     if (!reads.item.ok()) continue;
     const cadlink::LinkResult& name = named[head + 2 * e + 1];
-    reads.members.emplace_back(QStringLiteral("ObjectName"), name);
     // A nameless entity is asked for its other name one call at a time.
-    if (!name.ok() || name.value.ToString().isEmpty()) continue;
-    for (const QString& member : MembersOf(ClassifyObjectName(name.value.ToString().toStdString()), options)) {
+    if (!name.ok() || name.value.ToString().isEmpty()) {
+      reads.members.emplace_back(QStringLiteral("ObjectName"), name);
+      continue;
+    }
+    const std::vector<QString>& members =
+        MembersOf(ClassifyObjectName(name.value.ToString().toStdString()), options);
+    reads.members.reserve(1 + members.size());
+    reads.members.emplace_back(QStringLiteral("ObjectName"), std::move(named[head + 2 * e + 1]));
+    for (const QString& member : members) {
       calls.push_back(IsMethod(member) ? BatchCall::Call(reads.item.value, member)
                                        : BatchCall::Get(reads.item.value, member));
       asked.emplace_back(e, member);

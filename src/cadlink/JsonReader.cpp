@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 
@@ -11,6 +12,23 @@ namespace velmora::cadlink {
 namespace {
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr quint64 kTwoTo53 = quint64{1} << 53;
+constexpr std::size_t kMaxRememberedText = 64;  // the longest text ReadString keeps for a repeat
+constexpr std::ptrdiff_t kMaxFastIntegerDigits = 18;   // below 10^18, within 63 bits
+constexpr std::ptrdiff_t kMaxFastMantissaDigits = 19;  // below 10^19, within 64 bits
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number written with a fraction or an exponent: an integer when its value
+// is whole and fits, as the link has always read "1.0" or "1e5"; minus zero
+// stays a double.
+Variant WholeOrDouble(double value) {
+  if (std::trunc(value) == value && value >= -kTwoTo63 && value < kTwoTo63 &&
+      !(value == 0 && std::signbit(value)))
+    return Variant(static_cast<qint64>(value));
+  return Variant(value);
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -104,11 +122,19 @@ bool JsonReader::NextMember(std::string_view& key) {
   if (pos_ >= text_.size()) return Fail("an unfinished object");
   bool& first = first_[static_cast<std::size_t>(depth_)];
   if (text_[pos_] == '}') return Close();
-  if (!first && !Expect(',', "a comma or } expected")) return false;
+  if (!first) {
+    if (text_[pos_] != ',') return Fail("a comma or } expected");
+    ++pos_;
+    SkipSpace();
+  }
   first = false;
-  if (!Expect('"', "a key expected")) return false;
+  if (pos_ >= text_.size() || text_[pos_] != '"') return Fail("a key expected");
+  ++pos_;
   if (!ReadRawText(key, key_)) return false;
-  return Expect(':', "a colon expected after the key");
+  SkipSpace();
+  if (pos_ >= text_.size() || text_[pos_] != ':') return Fail("a colon expected after the key");
+  ++pos_;
+  return true;
 }
 
 bool JsonReader::ReadRawText(std::string_view& out, std::string& scratch) {
@@ -141,7 +167,10 @@ bool JsonReader::NextItem() {
   if (pos_ >= text_.size()) return Fail("an unfinished array");
   bool& first = first_[static_cast<std::size_t>(depth_)];
   if (text_[pos_] == ']') return Close();
-  if (!first && !Expect(',', "a comma or ] expected")) return false;
+  if (!first) {
+    if (text_[pos_] != ',') return Fail("a comma or ] expected");
+    ++pos_;
+  }
   first = false;
   return true;
 }
@@ -202,6 +231,50 @@ bool JsonReader::ScanNumber(std::size_t& end, bool& whole) {
 bool JsonReader::ReadNumber(Variant& out) {
   if (failed_) return false;
   SkipSpace();
+  // The link's common numbers in one pass: an integer of up to 18 digits, and
+  // a decimal fraction whose digits make at most 2^53 with at most 22 of them
+  // after the point: both the digits and the power of ten are exact doubles,
+  // so one division rounds correctly (Clinger 1990, the fast path). Anything
+  // else, and every malformed number, goes the exact way.
+  const char* const begin = text_.data() + pos_;
+  const char* const end = text_.data() + text_.size();
+  const bool negative = begin < end && *begin == '-';
+  const char* p = negative ? begin + 1 : begin;
+  const char* const digits = p;
+  quint64 mantissa = 0;  // wraps beyond 19 digits, which then go the exact way
+  if (p < end && *p == '0') {
+    ++p;
+  } else {
+    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<quint64>(*p++ - '0');
+  }
+  const std::ptrdiff_t wholeDigits = p - digits;
+  if (wholeDigits == 0) return ReadNumberExactly(out);
+  if (p == end || (*p != '.' && *p != 'e' && *p != 'E')) {
+    if (wholeDigits > kMaxFastIntegerDigits) return ReadNumberExactly(out);
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    // "-0" is the double minus zero, which no integer holds.
+    if (negative && mantissa == 0)
+      out = Variant(-0.0);
+    else
+      out = Variant(negative ? -static_cast<qint64>(mantissa) : static_cast<qint64>(mantissa));
+    return true;
+  }
+  if (*p != '.') return ReadNumberExactly(out);
+  const char* const fraction = ++p;
+  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<quint64>(*p++ - '0');
+  const std::ptrdiff_t fractionDigits = p - fraction;
+  if (fractionDigits == 0 || wholeDigits + fractionDigits > kMaxFastMantissaDigits ||
+      fractionDigits >= static_cast<std::ptrdiff_t>(std::size(kExactPowersOfTen)) ||
+      mantissa > kTwoTo53 || (p < end && (*p == 'e' || *p == 'E')))
+    return ReadNumberExactly(out);
+  double value = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+  if (negative) value = -value;
+  pos_ = static_cast<std::size_t>(p - text_.data());
+  out = WholeOrDouble(value);
+  return true;
+}
+
+bool JsonReader::ReadNumberExactly(Variant& out) {
   std::size_t end = 0;
   bool whole = false;
   if (!ScanNumber(end, whole)) return false;
@@ -223,11 +296,7 @@ bool JsonReader::ReadNumber(Variant& out) {
   const auto [ptr, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || ptr != last || !std::isfinite(value)) return Fail("a number out of range");
   pos_ = end;
-  if (!whole && std::trunc(value) == value && value >= -kTwoTo63 && value < kTwoTo63 &&
-      !(value == 0 && std::signbit(value)))
-    out = Variant(static_cast<qint64>(value));
-  else
-    out = Variant(value);
+  out = whole ? Variant(value) : WholeOrDouble(value);
   return true;
 }
 
@@ -344,8 +413,20 @@ bool JsonReader::ReadStringAs(QString& out, bool shared) {
   }
   if (i < text_.size() && text_[i] == '"') {
     const std::string_view plain = text_.substr(start, i - start);
-    out = shared ? SharedText(plain) : QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
     pos_ = i + 1;
+    if (shared) {
+      out = SharedText(plain);
+      return true;
+    }
+    if (plain.size() > kMaxRememberedText) {
+      out = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+      return true;
+    }
+    if (plain != lastPlain_ || lastText_.isNull()) {
+      lastPlain_.assign(plain);
+      lastText_ = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+    }
+    out = lastText_;
     return true;
   }
   if (!ScanString(true)) return false;
@@ -379,17 +460,24 @@ bool JsonReader::ReadVariant(Variant& out, bool& isValue) {
 
 bool JsonReader::ReadArrayVariant(Variant& out, bool& isValue) {
   if (!EnterArray()) return false;
-  VariantList items;
-  while (NextItem()) {
+  // The items are gathered in the reader's own buffer, whose room outlives
+  // the array, and the list is made once with its exact length.
+  const std::size_t first = items_.size();
+  bool read = true;
+  while (read && NextItem()) {
     Variant item;
     bool itemIsValue = true;
-    if (!ReadVariant(item, itemIsValue)) return false;
+    read = ReadVariant(item, itemIsValue);
     if (!itemIsValue) isValue = false;
-    if (isValue) items.append(std::move(item));
+    if (read && isValue) items_.push_back(std::move(item));
   }
-  if (failed_) return false;
-  out = isValue ? Variant(std::move(items)) : Variant();
-  return true;
+  read = read && !failed_;
+  const auto begin = items_.begin() + static_cast<std::ptrdiff_t>(first);
+  if (read)
+    out = isValue ? Variant(VariantList(std::make_move_iterator(begin), std::make_move_iterator(items_.end())))
+                  : Variant();
+  items_.erase(begin, items_.end());
+  return read;
 }
 
 bool JsonReader::ReadObjectVariant(Variant& out, bool& isValue) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cadlink/Variant.h"
 
@@ -48,6 +49,8 @@ class JsonReader {
   bool ReadNull();
   bool ReadBool(bool& out);
   bool ReadNumber(Variant& out);  // an integer or a double
+  // A text. The same plain text twice in a row (an object id that the calls
+  // of one entity share) gives the same shared QString.
   bool ReadString(QString& out);
   // The same for texts that recur (member names): a plain ASCII one is made a
   // QString once per thread and shared after that.
@@ -83,6 +86,7 @@ class JsonReader {
   bool Expect(char c, const char* reason);
   bool ReadLiteral(std::string_view word);
   bool ScanNumber(std::size_t& end, bool& whole);
+  bool ReadNumberExactly(Variant& out);
   // A text after its opening quote: into scratch_ (UTF-16) when `keep`.
   bool ScanString(bool keep);
   bool ReadStringAs(QString& out, bool shared);
@@ -103,6 +107,9 @@ class JsonReader {
   std::u16string scratch_;
   std::string key_;
   std::string word_;
+  std::vector<Variant> items_;  // the items of the arrays being read, innermost last
+  std::string lastPlain_;       // the last plain text read by ReadString, and its QString
+  QString lastText_;
 };
 
 // The whole text as one value of the link; nothing when it is malformed, is

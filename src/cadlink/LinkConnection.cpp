@@ -166,9 +166,9 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
     out.Raw("]}\n");
   }
   std::string_view json;
-  LinkResult exchanged = Await(id, request_, json);
   BatchResults results;
-  if (exchanged.ok()) results = ReadBatchReplies(json);
+  results.reserve(calls.size());
+  LinkResult exchanged = Await(id, request_, json, &results);
   if (exchanged.ok() && results.size() != calls.size())
     exchanged = LinkResult::Error(LinkError::Protocol, QStringLiteral("a batch reply of another length"));
   if (!exchanged.ok()) return BatchResults(calls.size(), exchanged);
@@ -189,7 +189,8 @@ LinkResult LinkConnection::Exchange(QJsonObject request, std::string_view& value
   return Await(id, EncodeLine(request), value);
 }
 
-LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, std::string_view& value) {
+LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, std::string_view& value,
+                                 BatchResults* batch) {
   socket_->write(line);
   socket_->flush();
 
@@ -197,12 +198,14 @@ LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, std::string_
   while (true) {
     while (auto text = lines_.TakeLine()) {
       reply_ = std::move(*text);
-      const auto reply = ReadReplyLine(std::string_view(reply_.constData(), static_cast<std::size_t>(reply_.size())));
+      const std::string_view json(reply_.constData(), static_cast<std::size_t>(reply_.size()));
+      const auto reply = batch ? ReadReplyLine(json, *batch) : ReadReplyLine(json);
       if (!reply) return Fail(LinkError::Protocol, QStringLiteral("a reply that is not JSON"));
       // A late reply to an earlier request that timed out is dropped.
       if (reply->id != id) continue;
       if (reply->ok) {
         value = reply->value;
+        if (batch && !reply->valueRead) *batch = ReadBatchReplies(value);
         return LinkResult::Value();
       }
       return LinkResult::Error(LinkErrorFromName(reply->code), reply->message);

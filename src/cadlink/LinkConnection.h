@@ -76,8 +76,10 @@ class LinkConnection {
   // One request and its reply; on success `value` is the text of the reply's
   // value (empty when it has none), valid until the next request.
   LinkResult Exchange(QJsonObject request, std::string_view& value);
-  // Sends a request line with that id and waits for its reply.
-  LinkResult Await(qint64 id, const QByteArray& line, std::string_view& value);
+  // Sends a request line with that id and waits for its reply. With `batch`,
+  // the reply is a batch reply whose results go there, read with the line.
+  LinkResult Await(qint64 id, const QByteArray& line, std::string_view& value,
+                   BatchResults* batch = nullptr);
   LinkResult Fail(LinkError code, const QString& message);
   // A get, set, call or release written straight as text (`args`, `value`
   // and a name not given are left out).

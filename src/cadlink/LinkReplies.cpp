@@ -39,9 +39,28 @@ bool ReadErrorField(JsonReader& reader, QString& code, QString& message) {
   return !reader.Failed();
 }
 
+bool ReadBatchEntry(JsonReader& reader, LinkResult& out);
+
+// A batch reply's value: its entries into `results`, none when it is not an
+// array; false when the text is malformed.
+bool ReadBatchValue(JsonReader& reader, BatchResults& results) {
+  results.clear();
+  if (reader.Peek() != JsonReader::Next::Array) return reader.Skip();
+  if (!reader.EnterArray()) return false;
+  bool read = true;
+  while (read && reader.NextItem()) {
+    results.emplace_back();
+    read = ReadBatchEntry(reader, results.back());
+  }
+  if (read && !reader.Failed()) return true;
+  results.clear();
+  return false;
+}
+
 // The members of one reply object ({"id", "ok", "value", "error"}); with a key
-// twice the last one counts.
-bool ReadReplyObject(JsonReader& reader, ReplyLine& reply) {
+// twice the last one counts. With `results`, a value after "ok": true is read
+// as a batch reply's.
+bool ReadReplyObject(JsonReader& reader, std::string_view line, ReplyLine& reply, BatchResults* results) {
   if (!reader.EnterObject()) return false;
   std::string_view key;
   while (reader.NextMember(key)) {
@@ -57,8 +76,15 @@ bool ReadReplyObject(JsonReader& reader, ReplyLine& reply) {
       }
     } else if (key == "ok") {
       read = ReadTrueField(reader, reply.ok);
+    } else if (key == "value" && results && reply.ok) {
+      reader.Peek();
+      const std::size_t start = reader.Position();
+      read = ReadBatchValue(reader, *results);
+      reply.value = line.substr(start, reader.Position() - start);
+      reply.valueRead = true;
     } else if (key == "value") {
       read = reader.Skip(&reply.value);
+      reply.valueRead = false;
     } else if (key == "error") {
       read = ReadErrorField(reader, reply.code, reply.message);
     } else {
@@ -116,7 +142,17 @@ bool ReadBatchEntry(JsonReader& reader, LinkResult& out) {
 std::optional<ReplyLine> ReadReplyLine(std::string_view line) {
   JsonReader reader(line);
   ReplyLine reply;
-  if (reader.Peek() != JsonReader::Next::Object || !ReadReplyObject(reader, reply) || !reader.Finish())
+  if (reader.Peek() != JsonReader::Next::Object || !ReadReplyObject(reader, line, reply, nullptr) ||
+      !reader.Finish())
+    return std::nullopt;
+  return reply;
+}
+
+std::optional<ReplyLine> ReadReplyLine(std::string_view line, BatchResults& results) {
+  JsonReader reader(line);
+  ReplyLine reply;
+  if (reader.Peek() != JsonReader::Next::Object || !ReadReplyObject(reader, line, reply, &results) ||
+      !reader.Finish())
     return std::nullopt;
   return reply;
 }
@@ -131,13 +167,7 @@ LinkResult ReadReplyValue(std::string_view value) {
 BatchResults ReadBatchReplies(std::string_view value) {
   BatchResults results;
   JsonReader reader(value);
-  if (reader.Peek() != JsonReader::Next::Array || !reader.EnterArray()) return results;
-  while (reader.NextItem()) {
-    LinkResult result;
-    if (!ReadBatchEntry(reader, result)) break;
-    results.push_back(std::move(result));
-  }
-  if (reader.Failed()) results.clear();
+  ReadBatchValue(reader, results);
   return results;
 }
 

@@ -17,10 +17,16 @@ struct ReplyLine {
   std::string_view value;  // the text of "value" in the line; empty when it has none
   QString code;            // "error": its "code" and "message", empty unless texts
   QString message;
+  bool valueRead = false;  // the value was read as a batch reply's as the line was read
 };
 
 // Nothing when the line is not a JSON object.
 std::optional<ReplyLine> ReadReplyLine(std::string_view line);
+// The same for the reply to a batch: when "ok": true comes before "value" (as
+// servers write it), the value is read at once into `results` as
+// ReadBatchReplies reads it and `valueRead` is set, so that a long reply is
+// read once; else the caller reads the value's text. `results` keeps its room.
+std::optional<ReplyLine> ReadReplyLine(std::string_view line, BatchResults& results);
 
 // A reply's value text as a value of the link (none: empty); a protocol
 // error when it is no value of the link.

@@ -1,5 +1,7 @@
 #include "cadlink/LinkRequests.h"
 
+#include <cstring>
+
 #include "cadlink/JsonReader.h"
 
 namespace velmora::cadlink {
@@ -96,10 +98,25 @@ bool ReadCall(JsonReader& reader, CallRequest& call) {
   return !reader.Failed();
 }
 
-bool ReadCalls(JsonReader& reader, RequestLine& request) {
+// Room for the calls of a batch read from `rest`, the line from its array on:
+// every call is an object, so no more than the braces there (a handful more
+// for the objects among their arguments), within a bound.
+void ReserveCalls(std::string_view rest, std::vector<CallRequest>& calls) {
+  constexpr std::size_t kMaxReservedCalls = std::size_t{1} << 16;
+  std::size_t braces = 0;
+  const char* const end = rest.data() + rest.size();
+  for (const char* brace = rest.data(); braces < kMaxReservedCalls; ++brace, ++braces) {
+    brace = static_cast<const char*>(std::memchr(brace, '{', static_cast<std::size_t>(end - brace)));
+    if (!brace) break;
+  }
+  calls.reserve(braces);
+}
+
+bool ReadCalls(JsonReader& reader, std::string_view line, RequestLine& request) {
   request.calls.clear();
   request.hasCalls = reader.Peek() == Next::Array;
   if (!request.hasCalls) return reader.Skip();
+  ReserveCalls(line.substr(reader.Position()), request.calls);
   if (!reader.EnterArray()) return false;
   while (reader.NextItem()) {
     request.calls.emplace_back();
@@ -134,7 +151,7 @@ std::optional<RequestLine> ReadRequestLine(std::string_view line) {
       request.wait = false;
       read = reader.Peek() == Next::Bool ? reader.ReadBool(request.wait) : reader.Skip();
     } else if (key == "calls") {
-      read = ReadCalls(reader, request);
+      read = ReadCalls(reader, line, request);
     } else {
       read = ReadCallMember(reader, key, request.call);
     }

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -81,6 +82,11 @@ TEST(JsonReader, ReadsEveryValueOfTheLink) {
       {R"({"ref":"o5"})", Variant(ObjectRef{"o5", nullptr, 0})},
       {R"({"ref":"o1","ref":"o2"})", Variant(ObjectRef{"o2", nullptr, 0})},  // the last one counts
       {R"([{ "ref" : "o1" },null])", Variant(VariantList{Variant(ObjectRef{"o1", nullptr, 0}), Variant()})},
+      // A text read again right after itself, and an empty one after a text.
+      {R"(["o1","o1","o2","o1","","",[["o2"]]])",
+       Variant(VariantList{"o1", "o1", "o2", "o1", QString(""), QString(""), VariantList{VariantList{"o2"}}})},
+      {"[[[1,2],[]],[[3]],4]", Variant(VariantList{VariantList{VariantList{1, 2}, VariantList{}},
+                                                   VariantList{VariantList{3}}, 4})},
   };
   for (const auto& c : cases) {
     const auto got = ReadJsonVariant(c.text);
@@ -157,6 +163,46 @@ TEST(JsonText, DoublesRoundTripBitForBitAndReadAsQtWritesThem) {
   }
 }
 
+// Numbers as a program writes them (fixed decimals, long integers, leading
+// zeros in the fraction) read to the double std::from_chars gives, bit for
+// bit, whichever way the reader takes.
+TEST(JsonReader, DecimalNumbersReadAsFromCharsReadsThem) {
+  std::mt19937_64 random(53);
+  std::vector<std::string> texts = {"0.0", "-0.5", "0.000001", "123456789012345678", "999999999999999999",
+                                    "1000000000000000000", "-999999999999999999", "9007199254740993.5",
+                                    "0.9007199254740993", "7500100.123456789", "0.1234567890123456789",
+                                    "1.0000000000000000000001", "12345678901234567.8", "4.35"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    text += std::to_string(random() % 10000000000ULL);
+    const int decimals = static_cast<int>(random() % 24);
+    if (decimals > 0) {
+      text += '.';
+      for (int k = 0; k < decimals; ++k) text += static_cast<char>('0' + random() % 10);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    double want = 0;
+    std::from_chars(text.data(), text.data() + text.size(), want);
+    const auto got = ReadJsonVariant(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    ASSERT_TRUE(got->IsNumber()) << text;
+    if (got->kind() == Variant::Kind::Integer) {
+      ASSERT_EQ(static_cast<double>(got->ToInteger()), want) << text;
+      ASSERT_TRUE(text.find('.') != std::string::npos || want == std::trunc(want)) << text;
+      if (text.find('.') == std::string::npos) {
+        qint64 exact = 0;
+        std::from_chars(text.data(), text.data() + text.size(), exact);
+        ASSERT_EQ(got->ToInteger(), exact) << text;
+      }
+    } else {
+      ASSERT_EQ(std::bit_cast<quint64>(got->ToDouble()), std::bit_cast<quint64>(want)) << text;
+      ASSERT_NE(std::trunc(want) == want && want != 0, true) << text;  // whole values are integers
+    }
+  }
+}
+
 TEST(JsonText, TextsAreWrittenAsQtWritesThemAndReadBack) {
   const QString texts[] = {
       QString(""),
@@ -204,6 +250,44 @@ TEST(LinkReplies, KeysInAnyOrderTheLastOfTwoAndLooseFields) {
   EXPECT_EQ(results[2].error, LinkError::Protocol);  // an entry that is not an object
   EXPECT_EQ(results[3].error, LinkError::Protocol);  // a value that is no value of the link
   EXPECT_TRUE(ReadBatchReplies("{}").empty());
+}
+
+// A batch reply is read with its line when "ok": true comes before its value;
+// whatever the order of the keys, the results are those of its value's text.
+TEST(LinkReplies, ABatchReplyReadWithItsLineGivesTheResultsOfItsValue) {
+  const struct {
+    const char* line;
+    bool readWithLine;
+  } cases[] = {
+      {R"({"id":4,"ok":true,"value":[{"ok":true,"value":{"ref":"o9"}},{"ok":true,"value":[1.5,2,0]},)"
+       R"({"ok":false,"error":{"code":"skipped","message":"call 0 failed"}},7,{"value":"x","ok":true}]})",
+       true},
+      {R"({"id":4,"value":[{"ok":true,"value":"AcDbLine"}],"ok":true})", false},  // ok after the value
+      {R"({"id":4,"ok":true,"value":[{"ok":true,"value":1}],"ok":false,"value":[],"ok":true})", false},
+      {R"({"ok":true,"value":{"x":1},"id":4})", true},  // not an array: no results
+      {R"({"ok":true,"id":4})", false},
+      {R"({"id":4,"ok":false,"error":{"code":"protocol","message":"no calls"}})", false},
+  };
+  for (const auto& c : cases) {
+    BatchResults results(3, LinkResult::Error(LinkError::Busy));  // stale results of another line
+    const auto reply = ReadReplyLine(c.line, results);
+    ASSERT_TRUE(reply.has_value()) << c.line;
+    EXPECT_EQ(reply->id, 4) << c.line;
+    EXPECT_EQ(reply->valueRead, c.readWithLine) << c.line;
+    EXPECT_EQ(reply->value, ReadReplyLine(c.line)->value) << c.line;
+    if (!reply->valueRead) continue;
+    const BatchResults want = ReadBatchReplies(reply->value);
+    ASSERT_EQ(results.size(), want.size()) << c.line;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(results[i].error, want[i].error) << c.line << " entry " << i;
+      EXPECT_TRUE(Identical(results[i].value, want[i].value)) << c.line << " entry " << i;
+      EXPECT_EQ(results[i].message, want[i].message) << c.line << " entry " << i;
+    }
+  }
+  BatchResults results;
+  for (const char* line : {R"({"id":1,"ok":true,"value":[{"ok":true,"value":[1,2}]})",
+                           R"({"id":1,"ok":true,"value":[{"ok":true}]} x)"})
+    EXPECT_FALSE(ReadReplyLine(line, results).has_value()) << line;
 }
 
 TEST(LinkRequests, FieldsAsTheServerLooksAtThem) {

@@ -99,13 +99,20 @@ JsonWriter& JsonWriter::Integer(qint64 value) {
 }
 
 JsonWriter& JsonWriter::Double(double value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude <= kWholeLimit) {
+    // Within 2^53 (so the cast is defined): a whole one as an integer, any
+    // other has a point or an exponent in its shortest form.
+    const auto whole = static_cast<qint64>(value);
+    if (static_cast<double>(whole) == value) return Integer(whole);
+    char* p = Room(kNumberChars);
+    at_ = std::to_chars(p, p + kNumberChars, value).ptr;
+    return *this;
+  }
   if (!std::isfinite(value)) return Raw("null");
-  if (std::trunc(value) == value && std::fabs(value) <= kWholeLimit)
-    return Integer(static_cast<qint64>(value));
   char* p = Room(kNumberChars);
   char* const written = std::to_chars(p, p + kNumberChars, value).ptr;
-  const std::string_view shortest(p, static_cast<std::size_t>(written - p));
-  if (shortest.find_first_of(".e") != std::string_view::npos) {
+  if (std::find_if(p, written, [](char c) { return c == '.' || c == 'e'; }) != written) {
     at_ = written;
     return *this;
   }

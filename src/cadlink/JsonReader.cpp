@@ -41,8 +41,30 @@ int HexValue(char c) {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Plain ASCII texts that recur, each made a QString once per thread.
+QString SharedTextOf(std::string_view plain);
+
+// Plain ASCII texts that recur, each made a QString once per thread. The
+// few names of a walk's calls are found in a small table by their length and
+// ends before the whole map is asked.
 QString SharedText(std::string_view plain) {
+  struct Recent {
+    std::string plain;
+    QString text;
+  };
+  constexpr std::size_t kRecentSlots = 64;
+  thread_local std::array<Recent, kRecentSlots> recent;
+  const std::size_t slot =
+      plain.empty() ? 0
+                    : (plain.size() * 31 + static_cast<unsigned char>(plain.front()) * 7 +
+                       static_cast<unsigned char>(plain.back())) % kRecentSlots;
+  Recent& seen = recent[slot];
+  if (!seen.text.isNull() && seen.plain == plain) return seen.text;
+  seen.plain.assign(plain);
+  seen.text = SharedTextOf(plain);
+  return seen.text;
+}
+
+QString SharedTextOf(std::string_view plain) {
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }

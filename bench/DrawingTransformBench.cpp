@@ -23,8 +23,9 @@
 // outside automation calls (its arithmetic and PROJ), "link_cpu_s" the rest
 // (encoding, decoding and serving the calls on both sides), of which
 // "client_cpu_s" on the walk's side. The times inside calls are sampled (one
-// call in 16, see TimedCall), so cad_s and link_s scatter on a loaded machine;
-// the processor times hold. In process, link_cpu_s is what the in-process
+// call in 64, see TimedCall), so cad_s and link_s scatter on a loaded machine;
+// the processor times hold. What the samples' clock reads cost is
+// "timing_cpu_s", left out of link_cpu_s. In process, link_cpu_s is what the in-process
 // dispatch and this benchmark's own wrapping of the simulator's objects cost
 // (about 2 µs per entity, in the socket routes' figure too). A socket route
 // that leaves the drawing other than the walk in process does, to the bit,
@@ -113,8 +114,13 @@ double ProcessCpu() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 // it would land in the call's time. So one call in kSampleEvery is timed
 // (chosen at random, so no kind of call is favoured), less what an empty
 // section timed just before it reads, and counts kSampleEvery times; the
-// other calls cost nothing.
-constexpr int kSampleEvery = 16;
+// other calls cost nothing. What the clock reads of the samples cost is
+// counted too (samplesTaken times the cost of one measured by TimingCost) and
+// taken out of the link's share: it is this benchmark's, not the link's.
+constexpr int kSampleEvery = 64;
+// Empty sections timed to measure what one sample costs.
+constexpr int kTimingCostRounds = 20000;
+std::atomic<long long> samplesTaken{0};
 // The benchmark of a route of few, long calls times all (1).
 std::atomic<int> sampleEvery{kSampleEvery};
 
@@ -150,6 +156,14 @@ auto TimedCall(F f, double weight, double& wall, double& cpu) {
     }
   } add{start - emptyStart, start, Clock::now(), weight, wall, cpu};
   return f();
+}
+
+// The processor time one sample's clock reads cost the thread that takes it.
+double TimingCost() {
+  double wall = 0, cpu = 0;
+  const double start = ThreadCpu();
+  for (int i = 0; i < kTimingCostRounds; ++i) TimedCall([] { return 0; }, 1, wall, cpu);
+  return (ThreadCpu() - start) / kTimingCostRounds;
 }
 
 class Proj2000To1992 : public PointTransform {
@@ -239,6 +253,7 @@ class TimedObject : public cadlink::ServedObject {
     cadlink::LinkResult result;
     if (TakeSample()) {
       double wall = 0, cpu = 0;
+      ++samplesTaken;
       result = TimedCall(f, sampleEvery.load(), wall, cpu);
       AddCadTime(wall, cpu);
     } else {
@@ -551,7 +566,8 @@ void Run(benchmark::State& state, Route route, Channel channel) {
   Proj2000To1992 proj;
   const int count = static_cast<int>(state.range(0));
   double callSeconds = 0, cadSeconds = 0, total = 0;
-  double cpu = 0, cadCpu = 0, walkCpu = 0, callsCpu = 0, serviceCpu = 0, serverCpu = 0;
+  double cpu = 0, cadCpu = 0, walkCpu = 0, callsCpu = 0, serviceCpu = 0, serverCpu = 0, timingCpu = 0;
+  const double sampleCost = TimingCost();
   long entities = 0, points = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -562,6 +578,7 @@ void Run(benchmark::State& state, Route route, Channel channel) {
     cadCpuNanoseconds = 0;
     serviceCpuNanoseconds = 0;
     timed.cpuSeconds = 0;
+    samplesTaken = 0;
     if (route == Route::Vba) {
       hold.reset();
       hold = served.HoldForRun(std::make_unique<TimedServiceTransform>(serviceCpuNanoseconds));
@@ -584,6 +601,7 @@ void Run(benchmark::State& state, Route route, Channel channel) {
     walkCpu += ThreadCpu() - threadCpu - timed.cpuSeconds;
     callsCpu += timed.cpuSeconds;
     cadCpu += static_cast<double>(cadCpuNanoseconds.load()) * 1e-9;
+    timingCpu += static_cast<double>(samplesTaken.load()) * sampleCost;
     serviceCpu += static_cast<double>(serviceCpuNanoseconds.load()) * 1e-9;
     callSeconds += timed.seconds;
     cadSeconds += static_cast<double>(cadNanoseconds.load()) * 1e-9;
@@ -618,7 +636,8 @@ void Run(benchmark::State& state, Route route, Channel channel) {
   state.counters["cpu_s"] = cpu / runs;
   state.counters["cad_cpu_s"] = cadCpu / runs;
   state.counters["walk_cpu_s"] = walkCpu / runs;
-  state.counters["link_cpu_s"] = (cpu - cadCpu - walkCpu) / runs;
+  state.counters["timing_cpu_s"] = timingCpu / runs;
+  state.counters["link_cpu_s"] = (cpu - cadCpu - walkCpu - timingCpu) / runs;
   // Over the socket: the route's side of the link (encoding requests, reading
   // replies); the rest of link_cpu_s is the serving side.
   if (overSocket) state.counters["client_cpu_s"] = callsCpu / runs;

@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QPointer>
+#include <charconv>
 #include <deque>
 #include <exception>
+#include <limits>
+#include <unordered_map>
 
 #include "cadlink/JsonText.h"
 #include "cadlink/LineFraming.h"
@@ -63,6 +65,45 @@ QByteArray ReplyText(std::optional<qint64> id, const LinkResult& result) {
   return line;
 }
 
+// The id of reference number n: "o<n>".
+QString ReferenceId(qint64 n) {
+  char text[1 + std::numeric_limits<qint64>::digits10 + 1];
+  text[0] = 'o';
+  const auto end = std::to_chars(text + 1, text + sizeof text, n).ptr;
+  return QString::fromLatin1(text, end - text);
+}
+
+// The number of an id "o<n>" as ReferenceId writes it; 0 (no reference) for
+// any other text.
+qint64 ReferenceNumber(QStringView id) {
+  constexpr qsizetype kMostDigits = std::numeric_limits<qint64>::digits10;
+  if (id.size() < 2 || id.size() > 1 + kMostDigits || id[0] != u'o' || id[1] == u'0') return 0;
+  qint64 n = 0;
+  for (const QChar c : id.sliced(1)) {
+    if (c < u'0' || c > u'9') return 0;
+    n = n * 10 + (c.unicode() - u'0');
+  }
+  return n;
+}
+
+// The ops a get, set, call or release request may name, told apart once.
+enum class CallOp { Get, Set, Call, Release, Other };
+CallOp OpOf(const std::string& op) {
+  switch (op.size()) {
+    case 3:
+      if (op == "get") return CallOp::Get;
+      if (op == "set") return CallOp::Set;
+      break;
+    case 4:
+      if (op == "call") return CallOp::Call;
+      break;
+    case 7:
+      if (op == "release") return CallOp::Release;
+      break;
+  }
+  return CallOp::Other;
+}
+
 }  // namespace
 
 struct LinkServer::Peer {
@@ -71,27 +112,34 @@ struct LinkServer::Peer {
   std::deque<QByteArray> queued;  // request lines not served yet
   bool greeted = false;
   bool waiting = false;  // an execute has not replied yet
-  QHash<QString, std::shared_ptr<ServedObject>> objects;
-  QHash<const ServedObject*, QString> ids;
+  // The objects handed out: "o<n>" is held[n - firstHeld]; a released one
+  // leaves an empty place, and empty places at the front go, so a client that
+  // releases in about the order it got its references keeps few of them.
+  std::deque<std::shared_ptr<ServedObject>> held;
+  qint64 firstHeld = 1;
+  std::unordered_map<const ServedObject*, qint64> numbers;  // the same object keeps its id
   qint64 nextRef = 1;
 
-  // Client form of a value: served objects become {"ref": id}.
-  Variant Export(const Variant& value) {
-    if (!HoldsObject(value)) return value;
-    if (value.kind() == Variant::Kind::Array) {
-      VariantList items;
-      for (const Variant& item : value.ToList()) items.append(Export(item));
-      return items;
+  // Client form of a value, in place: served objects become {"ref": id}.
+  void Export(Variant& value) {
+    if (value.IsObject()) {
+      const ObjectRef& ref = value.ToObject();
+      if (!ref.object) {
+        if (ref.id.isEmpty()) value = Variant();
+        return;
+      }
+      auto [found, added] = numbers.try_emplace(ref.object.get(), nextRef);
+      if (added) {
+        held.push_back(ref.object);
+        ++nextRef;
+      }
+      value = ObjectRef{ReferenceId(found->second), nullptr, 0};
+      return;
     }
-    if (!value.IsObject()) return value;
-    const ObjectRef& ref = value.ToObject();
-    if (!ref.object) return ref.id.isEmpty() ? Variant() : value;
-    QString& id = ids[ref.object.get()];
-    if (id.isEmpty()) {
-      id = QStringLiteral("o%1").arg(nextRef++);
-      objects.insert(id, ref.object);
-    }
-    return ObjectRef{id, nullptr, 0};
+    if (!HoldsObject(value)) return;
+    VariantList items = value.ToList();
+    for (Variant& item : items) Export(item);
+    value = std::move(items);
   }
 
   // Served form of a value: references become their objects; false on an
@@ -103,32 +151,39 @@ struct LinkServer::Peer {
     }
     if (value.kind() == Variant::Kind::Array) {
       VariantList items;
+      items.reserve(value.ToList().size());
       for (const Variant& item : value.ToList()) {
         Variant imported;
         if (!Import(item, imported, program)) return false;
-        items.append(imported);
+        items.append(std::move(imported));
       }
-      out = items;
-      return true;
-    }
-    if (!value.IsObject()) {
-      out = value;
+      out = std::move(items);
       return true;
     }
     auto object = Resolve(value.ToObject().id, program);
     if (!object) return false;
-    out = ObjectRef{value.ToObject().id, object, 0};
+    out = ObjectRef{value.ToObject().id, std::move(object), 0};
     return true;
   }
 
   std::shared_ptr<ServedObject> Resolve(const QString& id, ServedProgram& program) {
     if (id == kApplicationId) return program.Application();
-    return objects.value(id);
+    const qint64 slot = ReferenceNumber(id) - firstHeld;
+    if (slot < 0 || slot >= static_cast<qint64>(held.size())) return nullptr;
+    return held[static_cast<std::size_t>(slot)];
   }
 
   void Release(const QString& id) {
-    auto object = objects.take(id);
-    if (object) ids.remove(object.get());
+    const qint64 slot = ReferenceNumber(id) - firstHeld;
+    if (slot < 0 || slot >= static_cast<qint64>(held.size())) return;
+    std::shared_ptr<ServedObject>& object = held[static_cast<std::size_t>(slot)];
+    if (!object) return;
+    numbers.erase(object.get());
+    object.reset();
+    while (!held.empty() && !held.front()) {
+      held.pop_front();
+      ++firstHeld;
+    }
   }
 };
 
@@ -225,7 +280,7 @@ void LinkServer::ReadFrom(QLocalSocket* socket) {
 void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
   // One at a time, in order: an execute whose reply is pending holds the rest.
   while (!peer->waiting && !peer->queued.empty() && peer->socket) {
-    const QByteArray line = peer->queued.front();
+    const QByteArray line = std::move(peer->queued.front());
     peer->queued.pop_front();
     const auto request = ReadRequestLine(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
     if (!request) {
@@ -282,7 +337,7 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& 
                          auto peer = weak.lock();
                          if (!peer) return;
                          peer->waiting = false;
-                         Reply(*peer, id, result);
+                         Reply(*peer, id, std::move(result));
                          // Later requests continue once this call has returned.
                          QMetaObject::invokeMethod(
                              this, [this, weak] {
@@ -319,18 +374,19 @@ void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
   line.reserve(static_cast<qsizetype>(request.calls.size()) * kReplyBytesPerCall);
   line.append("{\"id\":").append(QByteArray::number(id)).append(",\"ok\":true,\"value\":[");
   for (const CallRequest& call : request.calls) {
-    const std::string& op = call.op;
     LinkResult result;
-    if (!call.isObject)
+    if (!call.isObject) {
       result = ProtocolError(QStringLiteral("a call that is not an object"));
-    else if (op != "get" && op != "set" && op != "call" && op != "release")
-      result = ProtocolError("an op that cannot be batched: " + QString::fromStdString(op));
-    else
+    } else if (const CallOp op = OpOf(call.op); op != CallOp::Get && op != CallOp::Set &&
+                                                op != CallOp::Call && op != CallOp::Release) {
+      result = ProtocolError("an op that cannot be batched: " + QString::fromStdString(call.op));
+    } else {
       result = ServeCall(peer, call, &results);
+    }
     ++served_;
     if (!results.empty()) line.append(',');
     if (result.ok()) {
-      result.value = peer.Export(result.value);
+      peer.Export(result.value);
       line.append("{\"ok\":true,\"value\":");
       AppendJson(line, result.value);
     } else {
@@ -346,8 +402,8 @@ void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
 
 LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
                                  const std::vector<LinkResult>* earlier) {
-  const std::string& op = request.op;
-  QString objectId;
+  const CallOp op = OpOf(request.op);
+  const QString* objectId = nullptr;
   if (earlier) {
     // In a batch: an earlier call that must have succeeded, and an earlier
     // call's result (already in client form) as the object.
@@ -368,50 +424,60 @@ LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
         return LinkResult::Error(LinkError::Skipped, QStringLiteral("call %1 failed").arg(k));
       if (!source.value.IsObject())
         return LinkResult::Error(LinkError::BadRef, QStringLiteral("call %1 gave no object").arg(k));
-      objectId = source.value.ToObject().id;
+      objectId = &source.value.ToObject().id;
     }
   }
-  if (objectId.isNull()) {
+  if (!objectId) {
     if (request.target != CallRequest::Target::Id)
-      return ProtocolError(op.empty() ? QStringLiteral("a request without an op")
-                                        : QStringLiteral("a request without obj"));
-    objectId = request.objectId;
+      return ProtocolError(request.op.empty() ? QStringLiteral("a request without an op")
+                                              : QStringLiteral("a request without obj"));
+    objectId = &request.objectId;
   }
-  if (op == "release") {
-    peer.Release(objectId);
+  if (op == CallOp::Release) {
+    peer.Release(*objectId);
     return LinkResult::Value();
   }
-  const bool known = op == "get" || op == "set" || op == "call";
-  if (!known || !request.name || (op == "set" && !request.hasValue)) {
-    const QString text = QString::fromStdString(op);
+  const bool known = op == CallOp::Get || op == CallOp::Set || op == CallOp::Call;
+  if (!known || !request.name || (op == CallOp::Set && !request.hasValue)) {
+    const QString text = QString::fromStdString(request.op);
     return ProtocolError(known ? "a " + text + " request with missing fields" : "an unknown op " + text);
   }
-  static const Variant kNoArgs{VariantList{}};
-  const Variant& args = request.hasArgs ? request.args : kNoArgs;
-  if (!request.argsAreValues || args.kind() != Variant::Kind::Array || !request.valueIsValue)
+  static const VariantList kNoArgs;
+  if (!request.argsAreValues || (request.hasArgs && request.args.kind() != Variant::Kind::Array) ||
+      !request.valueIsValue)
     return ProtocolError(QStringLiteral("args must be an array of values"));
-  const auto object = peer.Resolve(objectId, program_);
+  const auto object = peer.Resolve(*objectId, program_);
+  if (!object) return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
+  // Arguments and values that hold no reference (nearly all) go to the object as they came.
+  const VariantList* args = request.hasArgs ? &request.args.ToList() : &kNoArgs;
+  const Variant* value = &request.value;
   Variant servedArgs;
   Variant servedValue;
-  if (!object || !peer.Import(args, servedArgs, program_) ||
-      !peer.Import(request.value, servedValue, program_))
-    return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
+  if (HoldsObject(request.args)) {
+    if (!peer.Import(request.args, servedArgs, program_))
+      return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
+    args = &servedArgs.ToList();
+  }
+  if (HoldsObject(request.value)) {
+    if (!peer.Import(request.value, servedValue, program_))
+      return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
+    value = &servedValue;
+  }
   const QString& name = *request.name;
   try {
-    if (op == "get") return object->Get(name, servedArgs.ToList());
-    if (op == "set") return object->Set(name, servedValue, servedArgs.ToList());
-    return object->Call(name, servedArgs.ToList());
+    if (op == CallOp::Get) return object->Get(name, *args);
+    if (op == CallOp::Set) return object->Set(name, *value, *args);
+    return object->Call(name, *args);
   } catch (const std::exception& e) {
     return LinkResult::Error(LinkError::Failed, QString::fromUtf8(e.what()));
   }
 }
 
-void LinkServer::Reply(Peer& peer, std::optional<qint64> id, const LinkResult& result) {
+void LinkServer::Reply(Peer& peer, std::optional<qint64> id, LinkResult result) {
   ++served_;
-  LinkResult exported = result;
-  if (exported.ok()) exported.value = peer.Export(result.value);
+  if (result.ok()) peer.Export(result.value);
   if (!peer.socket || !peer.socket->isOpen()) return;  // dropped while it was served
-  peer.socket->write(ReplyText(id, exported));
+  peer.socket->write(ReplyText(id, result));
 }
 
 }  // namespace velmora::cadlink

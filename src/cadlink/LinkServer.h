@@ -60,7 +60,7 @@ class LinkServer : public QObject {
   // A get, set, call or release; in a batch `earlier` holds the results so far.
   LinkResult ServeCall(Peer& peer, const CallRequest& request, const std::vector<LinkResult>* earlier);
   // Replies to the request of that id (none: the request had none).
-  void Reply(Peer& peer, std::optional<qint64> id, const LinkResult& result);
+  void Reply(Peer& peer, std::optional<qint64> id, LinkResult result);
   void Drop(QLocalSocket* socket);
 
   ServedProgram& program_;

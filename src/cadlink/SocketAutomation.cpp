@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 
 #include "cadlink/BusyRetry.h"
 #include "cadlink/ValueRefs.h"
@@ -16,17 +17,17 @@ namespace {
 constexpr int kCreatePollMs = 100;
 
 // Marks every reference in a value as belonging to connection `link`.
-Variant Stamp(const Variant& value, int link) {
-  if (!HoldsObject(value)) return value;
-  if (value.kind() == Variant::Kind::Array) {
-    VariantList items;
-    for (const Variant& item : value.ToList()) items.append(Stamp(item, link));
-    return items;
+void Stamp(Variant& value, int link) {
+  if (!HoldsObject(value)) return;
+  if (value.IsObject()) {
+    ObjectRef ref = value.ToObject();
+    ref.link = link;
+    value = std::move(ref);
+    return;
   }
-  if (!value.IsObject()) return value;
-  ObjectRef ref = value.ToObject();
-  ref.link = link;
-  return ref;
+  VariantList items = value.ToList();
+  for (Variant& item : items) Stamp(item, link);
+  value = std::move(items);
 }
 
 bool RefsBelongTo(const Variant& value, int link) {
@@ -36,6 +37,12 @@ bool RefsBelongTo(const Variant& value, int link) {
     return true;
   }
   return !value.IsObject() || value.ToObject().link == link;
+}
+
+bool RefsBelongTo(const VariantList& values, int link) {
+  for (const Variant& value : values)
+    if (!RefsBelongTo(value, link)) return false;
+  return true;
 }
 
 }  // namespace
@@ -128,10 +135,9 @@ LinkConnection& SocketAutomation::ConnectionOf(const Variant& object) {
   return *link->second;
 }
 
-void SocketAutomation::CheckArguments(int link, const VariantList& args) const {
-  for (const Variant& arg : args)
-    if (!RefsBelongTo(arg, link))
-      throw AutomationError(LinkError::BadRef,
+void SocketAutomation::CheckArguments(int link, const VariantList& args, const Variant& value) const {
+  if (!RefsBelongTo(args, link) || !RefsBelongTo(value, link))
+    throw AutomationError(LinkError::BadRef,
                             QStringLiteral("an object of another program passed as an argument"));
 }
 
@@ -141,10 +147,12 @@ void SocketAutomation::Forget(int link) {
     it = it->second == link ? linkOfProgId_.erase(it) : std::next(it);
 }
 
-Variant SocketAutomation::Finish(int link, const LinkResult& result) {
+Variant SocketAutomation::Finish(int link, LinkResult result) {
   // The program went away: its references go with the connection.
   if (result.error == LinkError::Closed) Forget(link);
-  return Stamp(ValueOrThrow(result), link);
+  if (!result.ok()) ValueOrThrow(result);
+  Stamp(result.value, link);
+  return std::move(result.value);
 }
 
 Variant SocketAutomation::Get(const Variant& object, const QString& name, const VariantList& args) {
@@ -159,8 +167,7 @@ void SocketAutomation::Set(const Variant& object, const QString& name, const Var
                            const VariantList& args) {
   LinkConnection& connection = ConnectionOf(object);
   const int link = object.ToObject().link;
-  CheckArguments(link, args);
-  CheckArguments(link, {value});
+  CheckArguments(link, args, value);
   Finish(link, RetryWhileBusy(
                    [&] { return connection.Set(object.ToObject(), name, value, args); },
                    options_.busyLimitMs));
@@ -188,7 +195,7 @@ int SocketAutomation::BatchLink(const std::vector<BatchCall>& calls) const {
       !found->second->Peer().batches)
     return 0;
   for (const BatchCall& call : calls)
-    if (!RefsBelongTo(Variant(call.args), link) || !RefsBelongTo(call.value, link)) return 0;
+    if (!RefsBelongTo(call.args, link) || !RefsBelongTo(call.value, link)) return 0;
   return link;
 }
 
@@ -198,15 +205,14 @@ BatchResults SocketAutomation::Batch(const std::vector<BatchCall>& calls) {
   if (link == 0) return Automation::Batch(calls);
   LinkConnection& connection = *links_.at(link);
   BatchResults results = connection.Batch(calls);
+  const auto isBusy = [](const LinkResult& result) { return result.error == LinkError::Busy; };
   QDeadlineTimer deadline(options_.busyLimitMs);
-  while (!deadline.hasExpired()) {
+  while (std::any_of(results.begin(), results.end(), isBusy) && !deadline.hasExpired()) {
     // Again: the calls that met a busy program and those skipped for them.
     std::vector<BatchCall> again;
     std::vector<std::size_t> from;  // the original index of each call sent again
     std::vector<int> newIndex(calls.size(), -1);
-    bool busy = false;
     for (std::size_t i = 0; i < calls.size(); ++i) {
-      busy = busy || results[i].error == LinkError::Busy;
       if (results[i].error != LinkError::Busy && results[i].error != LinkError::Skipped) continue;
       BatchCall call = calls[i];
       bool runnable = true;
@@ -228,16 +234,15 @@ BatchResults SocketAutomation::Batch(const std::vector<BatchCall>& calls) {
       again.push_back(std::move(call));
       from.push_back(i);
     }
-    if (!busy) break;
     QThread::msleep(static_cast<unsigned long>(
         std::min<qint64>(kBusyRetryIntervalMs, std::max<qint64>(1, deadline.remainingTime()))));
-    const BatchResults retried = connection.Batch(again);
-    for (std::size_t j = 0; j < again.size(); ++j) results[from[j]] = retried[j];
+    BatchResults retried = connection.Batch(again);
+    for (std::size_t j = 0; j < again.size(); ++j) results[from[j]] = std::move(retried[j]);
   }
   bool closed = false;
   for (LinkResult& result : results) {
     closed = closed || result.error == LinkError::Closed;
-    if (result.ok()) result.value = Stamp(result.value, link);
+    if (result.ok()) Stamp(result.value, link);
   }
   if (closed) Forget(link);
   return results;

@@ -54,9 +54,9 @@ class SocketAutomation : public Automation, public LongCallLink {
  private:
   LinkResult Connect(const QString& progId, Variant& application);
   LinkConnection& ConnectionOf(const Variant& object);
-  Variant Finish(int link, const LinkResult& result);
+  Variant Finish(int link, LinkResult result);
   void Forget(int link);
-  void CheckArguments(int link, const VariantList& args) const;
+  void CheckArguments(int link, const VariantList& args, const Variant& value = {}) const;
   // The connection that can take all `calls` in one batch; 0 when none.
   int BatchLink(const std::vector<BatchCall>& calls) const;
 

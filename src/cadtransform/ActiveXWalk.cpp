@@ -82,6 +82,7 @@ class Walk {
         One(entity.item.value, report);
         read_ = nullptr;
       }
+      releases.reserve(window.size());
       for (const EntityReads& entity : window)
         if (entity.item.ok()) releases.push_back(BatchCall::Release(entity.item.value));
       writes_.Flush();
@@ -269,12 +270,13 @@ class Walk {
     // Move, Rotate, ScaleEntity and Update as one chain of the window's
     // writes; the steps ActiveX did not do go to LISP from the first that failed.
     const Variant pivot = PointVariant(m.target.x, m.target.y, m.target.z);
-    std::vector<BatchCall> chain{BatchCall::Call(
-        entity, QStringLiteral("Move"), {PointVariant(m.base.x, m.base.y, m.base.z), pivot})};
+    std::vector<BatchCall> chain;
+    chain.reserve(4);
+    chain.push_back(BatchCall::Call(entity, QStringLiteral("Move"), {PointVariant(m.base.x, m.base.y, m.base.z), pivot}));
     if (m.rotate) chain.push_back(BatchCall::Call(entity, QStringLiteral("Rotate"), {pivot, Variant(m.rotation)}));
     if (m.scale) chain.push_back(BatchCall::Call(entity, QStringLiteral("ScaleEntity"), {pivot, Variant(m.factor)}));
     chain.push_back(BatchCall::Call(entity, QStringLiteral("Update")));
-    writes_.AddChain(std::move(chain), [this, entity, m, &report](const cadlink::BatchResults& done) {
+    writes_.AddChain(std::move(chain), [this, entity, m, &report](std::span<const cadlink::LinkResult> done) {
       for (const cadlink::LinkResult& result : done)
         if (LinkLost(result.error)) throw LinkLostError{};
       std::size_t k = 0;

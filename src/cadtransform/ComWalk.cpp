@@ -4,7 +4,8 @@
 // local similarity at its reference point.
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <span>
+#include <utility>
 #include <numbers>
 
 #include "cadlink/Automation.h"
@@ -92,7 +93,13 @@ void ShowStatus(cadlink::CadLink& link, Automation& a, const QString& text) {
 
 // What was read of one element ahead of its turn.
 struct ElementReads {
-  std::map<QString, cadlink::LinkResult> members;  // by member name ("Type", "Origin"...)
+  // By member name ("Type", "Origin"...): a few at most.
+  std::vector<std::pair<QString, cadlink::LinkResult>> members;
+  const cadlink::LinkResult* Find(const QString& name) const {
+    for (const auto& [member, result] : members)
+      if (member == name) return &result;
+    return nullptr;
+  }
 };
 
 // GetVertices is a method; the other members read are properties.
@@ -100,18 +107,18 @@ bool IsMethod(const QString& name) { return name == u"GetVertices"; }
 
 // The members the walk takes of an element of this type, and, for cells and
 // texts, those it may need to decide their rotation.
-std::vector<QString> MembersOf(int type, const DrawingTransformOptions& o) {
-  if (OneOf(type, {kLine, kLineString, kShape, kCurve, kPointString})) return {QStringLiteral("GetVertices")};
-  if (type == kCell || type == kSharedCell) {
-    if (!o.noRotateUnrotatedSymbol) return {QStringLiteral("Origin")};
-    return {QStringLiteral("Origin"), QStringLiteral("Rotation"), QStringLiteral("Name")};
-  }
-  if (OneOf(type, {kTextNode, kText, kTag})) {
-    if (!o.noRotateUnrotatedText) return {QStringLiteral("Origin")};
-    return {QStringLiteral("Origin"), QStringLiteral("Rotation")};
-  }
-  if (type == kEllipse || type == kArc) return {QStringLiteral("CenterPoint")};
-  return {QStringLiteral("Range")};
+const std::vector<QString>& MembersOf(int type, const DrawingTransformOptions& o) {
+  static const std::vector<QString> kVertices{QStringLiteral("GetVertices")};
+  static const std::vector<QString> kOrigin{QStringLiteral("Origin")};
+  static const std::vector<QString> kCellTurn{QStringLiteral("Origin"), QStringLiteral("Rotation"), QStringLiteral("Name")};
+  static const std::vector<QString> kTextTurn{QStringLiteral("Origin"), QStringLiteral("Rotation")};
+  static const std::vector<QString> kCenter{QStringLiteral("CenterPoint")};
+  static const std::vector<QString> kRange{QStringLiteral("Range")};
+  if (OneOf(type, {kLine, kLineString, kShape, kCurve, kPointString})) return kVertices;
+  if (type == kCell || type == kSharedCell) return o.noRotateUnrotatedSymbol ? kCellTurn : kOrigin;
+  if (OneOf(type, {kTextNode, kText, kTag})) return o.noRotateUnrotatedText ? kTextTurn : kOrigin;
+  if (type == kEllipse || type == kArc) return kCenter;
+  return kRange;
 }
 
 struct LinkLostError {};
@@ -154,6 +161,7 @@ class ComWalk {
           reads_ = nullptr;
         }
         writes_.Flush();
+        releases.reserve(end - first);
         for (std::size_t i = first; i < end; ++i) releases.push_back(BatchCall::Release(elements[i]));
         first = end;
       }
@@ -169,6 +177,7 @@ class ComWalk {
                                  std::vector<BatchCall> releases) {
     std::vector<BatchCall> calls = std::move(releases);
     const std::size_t head = calls.size();
+    calls.reserve(head + (end - first));
     for (std::size_t i = first; i < end; ++i) calls.push_back(BatchCall::Get(elements[i], QStringLiteral("Type")));
     const cadlink::BatchResults types = a_.Batch(calls);
     std::vector<ElementReads> window(end - first);
@@ -177,7 +186,7 @@ class ComWalk {
     for (std::size_t e = 0; e < window.size(); ++e) {
       const cadlink::LinkResult& type = types[head + e];
       if (LinkLost(type.error)) throw LinkLostError{};
-      window[e].members.emplace(QStringLiteral("Type"), type);
+      window[e].members.emplace_back(QStringLiteral("Type"), type);
       if (!type.ok()) continue;
       for (const QString& member : MembersOf(static_cast<int>(type.value.ToInteger()), c_.options)) {
         const Variant& element = elements[first + e];
@@ -186,19 +195,19 @@ class ComWalk {
       }
     }
     if (calls.empty()) return window;
-    const cadlink::BatchResults read = a_.Batch(calls);
-    for (std::size_t k = 0; k < asked.size(); ++k) window[asked[k].first].members.emplace(asked[k].second, read[k]);
+    cadlink::BatchResults read = a_.Batch(calls);
+    for (std::size_t k = 0; k < asked.size(); ++k)
+      window[asked[k].first].members.emplace_back(asked[k].second, std::move(read[k]));
     return window;
   }
 
   // A member of the element being walked, as read ahead; its error is thrown
   // as the call would have thrown it.
   Variant Member(const QString& name) {
-    const auto found = reads_->members.find(name);
-    if (found == reads_->members.end())
-      throw cadlink::AutomationError(cadlink::LinkError::Failed, name + QStringLiteral(" not read"));
-    if (LinkLost(found->second.error)) throw LinkLostError{};
-    return cadlink::ValueOrThrow(found->second);
+    const cadlink::LinkResult* found = reads_->Find(name);
+    if (!found) throw cadlink::AutomationError(cadlink::LinkError::Failed, name + QStringLiteral(" not read"));
+    if (LinkLost(found->error)) throw LinkLostError{};
+    return cadlink::ValueOrThrow(*found);
   }
 
   void Element(const Variant& element) {
@@ -242,6 +251,7 @@ class ComWalk {
     }
     const Variant pivot = PointVariant(p.x, p.y, p.z);
     std::vector<BatchCall> chain;
+    chain.reserve(4);  // with the Rewrite
     if (rotate) chain.push_back(BatchCall::Call(element, QStringLiteral("Rotate"), {pivot, 0.0, 0.0, local.rotation}));
     if (scale) chain.push_back(BatchCall::Call(element, QStringLiteral("ScaleUniform"), {pivot, local.scale}));
     chain.push_back(BatchCall::Call(element, QStringLiteral("Move"), {PointVariant(local.shiftX, local.shiftY, 0)}));
@@ -274,7 +284,7 @@ class ComWalk {
   void Write(std::vector<BatchCall> chain) {
     const Variant element = chain.front().object;
     chain.push_back(BatchCall::Call(element, QStringLiteral("Rewrite")));
-    writes_.AddChain(std::move(chain), [this](const cadlink::BatchResults& done) {
+    writes_.AddChain(std::move(chain), [this](std::span<const cadlink::LinkResult> done) {
       for (const cadlink::LinkResult& result : done)
         if (LinkLost(result.error)) throw LinkLostError{};
       if (done.back().ok()) ++report_.changed;

@@ -8,30 +8,36 @@ using cadlink::BatchCall;
 using cadlink::Variant;
 
 const cadlink::LinkResult* EntityReads::Find(const QString& name) const {
-  const auto found = members.find(name);
-  return found == members.end() ? nullptr : &found->second;
+  for (const auto& [member, result] : members)
+    if (member == name) return &result;
+  return nullptr;
 }
 
 namespace {
 
 // The members the walk reads of an entity of this kind before it moves it.
-std::vector<QString> MembersOf(WalkEntityKind kind, const DrawingTransformOptions& options) {
+const std::vector<QString>& MembersOf(WalkEntityKind kind, const DrawingTransformOptions& options) {
+  static const std::vector<QString> kText{QStringLiteral("Rotation"), QStringLiteral("TextAlignmentPoint"),
+                                          QStringLiteral("InsertionPoint"), QStringLiteral("GetBoundingBox")};
+  static const std::vector<QString> kBlock{QStringLiteral("Rotation"), QStringLiteral("InsertionPoint")};
+  static const std::vector<QString> kSkippedReference{QStringLiteral("Name"), QStringLiteral("GetBoundingBox")};
+  static const std::vector<QString> kBox{QStringLiteral("GetBoundingBox")};
+  static const std::vector<QString> kNone;
   switch (kind) {
     case WalkEntityKind::Text:
-      return {QStringLiteral("Rotation"), QStringLiteral("TextAlignmentPoint"),
-              QStringLiteral("InsertionPoint"), QStringLiteral("GetBoundingBox")};
+      return kText;
     case WalkEntityKind::Block:
-      return {QStringLiteral("Rotation"), QStringLiteral("InsertionPoint")};
+      return kBlock;
     case WalkEntityKind::Image:
-      if (!options.processImages) return {};
+      if (!options.processImages) return kNone;
       break;
     case WalkEntityKind::Reference:
-      if (!options.processXrefs) return {QStringLiteral("Name"), QStringLiteral("GetBoundingBox")};
+      if (!options.processXrefs) return kSkippedReference;
       break;
     case WalkEntityKind::Generic:
       break;
   }
-  return {QStringLiteral("GetBoundingBox")};
+  return kBox;
 }
 
 bool IsMethod(const QString& name) { return name == u"GetBoundingBox"; }
@@ -44,34 +50,41 @@ std::vector<EntityReads> ReadEntities(cadlink::Automation& automation, const Var
                                       std::vector<BatchCall> releases) {
   std::vector<BatchCall> calls = std::move(releases);
   const std::size_t head = calls.size();
+  calls.reserve(head + 2 * static_cast<std::size_t>(end - first));
   for (qint64 i = first; i < end; ++i) {
     const int item = static_cast<int>(calls.size());
     calls.push_back(BatchCall::Call(space, QStringLiteral("Item"), {Variant(base + i)}));
     calls.push_back(BatchCall::GetOn(item, QStringLiteral("ObjectName")));
   }
-  const cadlink::BatchResults named = automation.Batch(calls);
+  cadlink::BatchResults named = automation.Batch(calls);
 
   std::vector<EntityReads> entities(static_cast<std::size_t>(end - first));
   calls.clear();
   std::vector<std::pair<std::size_t, QString>> asked;  // entity and member of each call
   for (std::size_t e = 0; e < entities.size(); ++e) {
     EntityReads& reads = entities[e];
-    reads.item = named[head + 2 * e];
+    reads.item = std::move(named[head + 2 * e]);
     if (!reads.item.ok()) continue;
     const cadlink::LinkResult& name = named[head + 2 * e + 1];
-    reads.members.emplace(QStringLiteral("ObjectName"), name);
     // A nameless entity is asked for its other name one call at a time.
-    if (!name.ok() || name.value.ToString().isEmpty()) continue;
-    for (const QString& member : MembersOf(ClassifyObjectName(name.value.ToString().toStdString()), options)) {
+    if (!name.ok() || name.value.ToString().isEmpty()) {
+      reads.members.emplace_back(QStringLiteral("ObjectName"), name);
+      continue;
+    }
+    const std::vector<QString>& members =
+        MembersOf(ClassifyObjectName(name.value.ToString().toStdString()), options);
+    reads.members.reserve(1 + members.size());
+    reads.members.emplace_back(QStringLiteral("ObjectName"), std::move(named[head + 2 * e + 1]));
+    for (const QString& member : members) {
       calls.push_back(IsMethod(member) ? BatchCall::Call(reads.item.value, member)
                                        : BatchCall::Get(reads.item.value, member));
       asked.emplace_back(e, member);
     }
   }
   if (calls.empty()) return entities;
-  const cadlink::BatchResults read = automation.Batch(calls);
+  cadlink::BatchResults read = automation.Batch(calls);
   for (std::size_t c = 0; c < asked.size(); ++c)
-    entities[asked[c].first].members.emplace(asked[c].second, read[c]);
+    entities[asked[c].first].members.emplace_back(asked[c].second, std::move(read[c]));
   return entities;
 }
 
@@ -88,12 +101,14 @@ void WriteBatch::AddChain(std::vector<BatchCall> chain, Done done) {
 void WriteBatch::Flush() {
   if (calls_.empty()) return;
   const cadlink::BatchResults results = automation_.Batch(calls_);
-  const std::vector<Group> groups = std::move(groups_);
+  std::vector<Group> groups;
+  groups.swap(groups_);
   calls_.clear();
-  groups_.clear();
-  for (const Group& group : groups) {
-    const auto from = results.begin() + static_cast<std::ptrdiff_t>(group.first);
-    group.done(cadlink::BatchResults(from, from + static_cast<std::ptrdiff_t>(group.count)));
+  const std::span<const cadlink::LinkResult> all(results);
+  for (const Group& group : groups) group.done(all.subspan(group.first, group.count));
+  if (groups_.empty()) {  // the next window's groups reuse the room
+    groups.clear();
+    groups_.swap(groups);
   }
 }
 

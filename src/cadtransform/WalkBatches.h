@@ -8,7 +8,8 @@
 // one by one gives; each entity's writes keep their order.
 #include <QString>
 #include <functional>
-#include <map>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "cadlink/Automation.h"
@@ -19,7 +20,8 @@ namespace velmora::cadtransform {
 // What was read of one entity of the window.
 struct EntityReads {
   cadlink::LinkResult item;  // the entity from model space's Item
-  std::map<QString, cadlink::LinkResult> members;  // by member name ("ObjectName", "GetBoundingBox"...)
+  // By member name ("ObjectName", "GetBoundingBox"...): a few at most.
+  std::vector<std::pair<QString, cadlink::LinkResult>> members;
   // The result read ahead for `name`, if it was.
   const cadlink::LinkResult* Find(const QString& name) const;
 };
@@ -39,7 +41,7 @@ std::vector<EntityReads> ReadEntities(cadlink::Automation& automation, const cad
 // gets the chain's results once the batch has been sent.
 class WriteBatch {
  public:
-  using Done = std::function<void(const cadlink::BatchResults& chain)>;
+  using Done = std::function<void(std::span<const cadlink::LinkResult> chain)>;
   explicit WriteBatch(cadlink::Automation& automation) : automation_(automation) {}
   void AddChain(std::vector<cadlink::BatchCall> chain, Done done);
   // Sends what was gathered and runs the continuations in the order added.

@@ -41,8 +41,40 @@ int HexValue(char c) {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Plain ASCII texts that recur, each made a QString once per thread.
+// Bytes a text holds as they are: ASCII but for the quote, the backslash and
+// control characters.
+constexpr std::array<bool, 256> kPlainTextBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+bool IsPlainTextByte(char c) { return kPlainTextBytes[static_cast<unsigned char>(c)]; }
+
+QString SharedTextOf(std::string_view plain);
+
+// Plain ASCII texts that recur, each made a QString once per thread. The
+// few names of a walk's calls are found in a small table by their length and
+// ends before the whole map is asked.
 QString SharedText(std::string_view plain) {
+  struct Recent {
+    std::string plain;
+    QString text;
+  };
+  constexpr std::size_t kRecentSlots = 64;
+  thread_local std::array<Recent, kRecentSlots> recent;
+  const std::size_t slot =
+      plain.empty() ? 0
+                    : (plain.size() * 31 + static_cast<unsigned char>(plain.front()) * 7 +
+                       static_cast<unsigned char>(plain.back())) % kRecentSlots;
+  Recent& seen = recent[slot];
+  if (!seen.text.isNull() && seen.plain == plain) return seen.text;
+  seen.plain.assign(plain);
+  seen.text = SharedTextOf(plain);
+  return seen.text;
+}
+
+QString SharedTextOf(std::string_view plain) {
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -130,7 +162,15 @@ bool JsonReader::NextMember(std::string_view& key) {
   first = false;
   if (pos_ >= text_.size() || text_[pos_] != '"') return Fail("a key expected");
   ++pos_;
-  if (!ReadRawText(key, key_)) return false;
+  // A plain key (every key of the link) straight from the text.
+  std::size_t end = pos_;
+  while (end < text_.size() && IsPlainTextByte(text_[end])) ++end;
+  if (end < text_.size() && text_[end] == '"') {
+    key = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+  } else if (!ReadRawText(key, key_)) {
+    return false;
+  }
   SkipSpace();
   if (pos_ >= text_.size() || text_[pos_] != ':') return Fail("a colon expected after the key");
   ++pos_;
@@ -140,11 +180,7 @@ bool JsonReader::NextMember(std::string_view& key) {
 bool JsonReader::ReadRawText(std::string_view& out, std::string& scratch) {
   const std::size_t start = pos_;
   // Plain ASCII is taken from the text as it is; a text with escapes is decoded.
-  while (pos_ < text_.size()) {
-    const auto c = static_cast<unsigned char>(text_[pos_]);
-    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-    ++pos_;
-  }
+  while (pos_ < text_.size() && IsPlainTextByte(text_[pos_])) ++pos_;
   if (pos_ < text_.size() && text_[pos_] == '"') {
     out = text_.substr(start, pos_ - start);
     ++pos_;
@@ -186,9 +222,21 @@ bool JsonReader::ReadLiteral(std::string_view word) {
 bool JsonReader::ReadNull() { return ReadLiteral("null"); }
 
 bool JsonReader::ReadBool(bool& out) {
+  if (failed_) return false;
+  SkipSpace();
+  const std::string_view rest = text_.substr(pos_);
+  if (rest.starts_with("true")) {
+    out = true;
+    pos_ += 4;
+    return true;
+  }
+  if (rest.starts_with("false")) {
+    out = false;
+    pos_ += 5;
+    return true;
+  }
   if (Peek() != Next::Bool) return Fail("true or false expected");
-  out = text_[pos_] == 't';
-  return ReadLiteral(out ? "true" : "false");
+  return Fail("an unknown word");
 }
 
 // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? from pos_.
@@ -406,11 +454,7 @@ bool JsonReader::ReadStringAs(QString& out, bool shared) {
   // Plain ASCII without escapes, the common case, straight from the text.
   const std::size_t start = pos_;
   std::size_t i = pos_;
-  while (i < text_.size()) {
-    const auto c = static_cast<unsigned char>(text_[i]);
-    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-    ++i;
-  }
+  while (i < text_.size() && IsPlainTextByte(text_[i])) ++i;
   if (i < text_.size() && text_[i] == '"') {
     const std::string_view plain = text_.substr(start, i - start);
     pos_ = i + 1;

@@ -95,13 +95,12 @@ bool ReadReplyObject(JsonReader& reader, std::string_view line, ReplyLine& reply
   return !reader.Failed();
 }
 
-// One entry of a batch reply. Its value is read at once when "ok" came
-// before it (as servers write it), else from its text once the entry is read.
+// One entry of a batch reply. Its value is read at once, into `out`, when "ok"
+// came before it (as servers write it), else from its text once the entry is read.
 bool ReadBatchEntry(JsonReader& reader, LinkResult& out) {
   ReplyLine entry;
   bool valueRead = false;
   bool isValue = true;
-  Variant value;
   if (reader.Peek() != JsonReader::Next::Object) {
     if (!reader.Skip()) return false;
   } else {
@@ -112,7 +111,7 @@ bool ReadBatchEntry(JsonReader& reader, LinkResult& out) {
       if (key == "ok") {
         read = ReadTrueField(reader, entry.ok);
       } else if (key == "value" && entry.ok) {
-        read = reader.ReadVariant(value, isValue);
+        read = reader.ReadVariant(out.value, isValue);
         valueRead = true;
       } else if (key == "value") {
         read = reader.Skip(&entry.value);
@@ -130,9 +129,10 @@ bool ReadBatchEntry(JsonReader& reader, LinkResult& out) {
     out = LinkResult::Error(LinkErrorFromName(entry.code), entry.message);
   else if (!valueRead)
     out = ReadReplyValue(entry.value);
-  else if (isValue)
-    out = LinkResult::Value(std::move(value));
-  else
+  else if (isValue) {
+    out.error = LinkError::None;  // the value is in place
+    out.message.clear();
+  } else
     out = LinkResult::Error(LinkError::Protocol, QStringLiteral("a bad value"));
   return true;
 }

@@ -319,6 +319,13 @@ TEST(LinkRequests, FieldsAsTheServerLooksAtThem) {
   EXPECT_TRUE(batch->calls[2].hasArgs);
   EXPECT_TRUE(batch->calls[2].args.IsEmpty());  // null: no array, refused by the server
 
+  // Names alike in length and ends, in turn, each read as itself.
+  const auto names = ReadRequestLine(
+      R"({"id":3,"op":"batch","calls":[{"name":"Move"},{"name":"Mode"},{"name":"Move"},{"name":"M\u006fde"}]})");
+  ASSERT_TRUE(names.has_value());
+  ASSERT_EQ(names->calls.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(names->calls[i].name, QString(i % 2 ? "Mode" : "Move")) << i;
+
   const auto execute = ReadRequestLine(R"({"id":-0,"op":"execute","topic":"System","text":7,"wait":true})");
   ASSERT_TRUE(execute.has_value());
   EXPECT_EQ(execute->id, 0);

@@ -1,7 +1,8 @@
 // libFuzzer target: the JSON reader of the CAD link's lines.
 // Checks: no crash, hang or read past the input; a value it reads is written
 // and read back the same; a text it accepts QJsonDocument accepts too, with
-// the same value; the request and reply readers take any line.
+// the same value; the request and reply readers take any line, and a batch
+// reply read with its line gives the results its value's text gives.
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reply->value.empty() && (reply->value.data() < begin || reply->value.data() + reply->value.size() > begin + size))
       std::abort();
     ReadReplyValue(reply->value);
-    ReadBatchReplies(reply->value);
+    const BatchResults twice = ReadBatchReplies(reply->value);
+    // Read with its line, a batch reply gives what its value's text gives.
+    BatchResults once;
+    const auto withLine = ReadReplyLine(text, once);
+    if (!withLine || withLine->value != reply->value || withLine->ok != reply->ok || withLine->id != reply->id)
+      std::abort();
+    if (withLine->valueRead) {
+      if (once.size() != twice.size()) std::abort();
+      for (std::size_t i = 0; i < once.size(); ++i)
+        if (once[i].error != twice[i].error || once[i].message != twice[i].message || !(once[i].value == twice[i].value))
+          std::abort();
+    }
+  } else {
+    BatchResults once;
+    if (ReadReplyLine(text, once)) std::abort();
   }
   return 0;
 }

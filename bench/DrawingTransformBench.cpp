@@ -37,7 +37,8 @@
 // has returned (so they are not in "cad_s"; the link waits for them in its next
 // call or for their marker file), and on MicroStation the simulator writing
 // its design file after the changes, as MicroStation keeps it written (outside
-// any call). "points" (BASIC and VBA) counts the points
+// any call); cad_cpu_s holds that writing whole, wherever it ran, as the
+// simulated program's work. "points" (BASIC and VBA) counts the points
 // the program transformed for the macros. The macro routes and the typed LISP
 // walk make few, long calls: every one of them is timed.
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF
@@ -79,6 +80,7 @@
 
 #include "AutomationModel.h"
 #include "CadSession.h"
+#include "DesignWrites.h"
 #include "Platforms.h"
 #include "app/PointServiceThread.h"
 #include "cadlink/CadExchange.h"
@@ -254,8 +256,11 @@ class TimedObject : public cadlink::ServedObject {
     if (TakeSample()) {
       double wall = 0, cpu = 0;
       ++samplesTaken;
+      // A design file written inside the call is counted whole, not as a sample.
+      const std::int64_t writing = cadsim::DesignWrites::WritingNanoseconds();
       result = TimedCall(f, sampleEvery.load(), wall, cpu);
-      AddCadTime(wall, cpu);
+      const double written = static_cast<double>(cadsim::DesignWrites::WritingNanoseconds() - writing) * 1e-9;
+      AddCadTime(wall - written * sampleEvery.load(), cpu - written * sampleEvery.load());
     } else {
       result = f();
     }
@@ -584,6 +589,7 @@ void Run(benchmark::State& state, Route route, Channel channel) {
       hold = served.HoldForRun(std::make_unique<TimedServiceTransform>(serviceCpuNanoseconds));
     }
     state.ResumeTiming();
+    const std::int64_t writingBefore = cadsim::DesignWrites::WritingNanoseconds();
     const double processCpu = ProcessCpu(), threadCpu = ThreadCpu();
     const double serverCpuBefore = server ? CpuSeconds(serverClock) : 0;
     const auto start = Clock::now();
@@ -600,7 +606,7 @@ void Run(benchmark::State& state, Route route, Channel channel) {
     if (server) serverCpu += CpuSeconds(serverClock) - serverCpuBefore;
     walkCpu += ThreadCpu() - threadCpu - timed.cpuSeconds;
     callsCpu += timed.cpuSeconds;
-    cadCpu += static_cast<double>(cadCpuNanoseconds.load()) * 1e-9;
+    cadCpu += static_cast<double>(cadCpuNanoseconds.load() + cadsim::DesignWrites::WritingNanoseconds() - writingBefore) * 1e-9;
     timingCpu += static_cast<double>(samplesTaken.load()) * sampleCost;
     serviceCpu += static_cast<double>(serviceCpuNanoseconds.load()) * 1e-9;
     callSeconds += timed.seconds;

@@ -1,6 +1,8 @@
 #include "DesignWrites.h"
 
 #include <algorithm>
+#include <atomic>
+#include <ctime>
 
 #include "CadSession.h"
 #include "MbeTransform.h"
@@ -12,6 +14,15 @@ namespace {
 // times as far apart as the last write took.
 constexpr qint64 kShortestIntervalMs = 50;
 constexpr qint64 kIntervalPerWriteTime = 4;
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+
+std::atomic<std::int64_t> writingNanoseconds{0};
+
+std::int64_t ThreadNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * kNanosecondsPerSecond + t.tv_nsec;
+}
 
 }  // namespace
 
@@ -32,6 +43,8 @@ void DesignWrites::Changed() {
   }
 }
 
+std::int64_t DesignWrites::WritingNanoseconds() { return writingNanoseconds.load(); }
+
 void DesignWrites::Flush() {
   if (!timer_.isActive()) return;
   timer_.stop();
@@ -42,7 +55,9 @@ void DesignWrites::WriteNow() {
   timer_.stop();
   QElapsedTimer took;
   took.start();
+  const std::int64_t cpu = ThreadNanoseconds();
   WriteDesignChanges(session_);
+  writingNanoseconds += ThreadNanoseconds() - cpu;
   intervalMs_ = std::max(kShortestIntervalMs, kIntervalPerWriteTime * took.elapsed());
   sinceWrite_.start();
 }

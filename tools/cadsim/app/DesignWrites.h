@@ -7,6 +7,7 @@
 // time rewriting the file.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cstdint>
 
 namespace cadsim {
 
@@ -23,6 +24,9 @@ class DesignWrites {
   void Changed();
   // Writes what is still waiting (MicroStation leaving the design, saving it).
   void Flush();
+  // Processor time spent writing design files so far, of every thread (for
+  // benchmarks that tell the simulated program's work from the link's).
+  static std::int64_t WritingNanoseconds();
 
  private:
   void WriteNow();

@@ -45,27 +45,28 @@
 //   ninja -C build-rel DrawingTransformBench
 //   build-rel/bin/DrawingTransformBench --benchmark_filter=/100000
 //
-// Measured on the 2-core build machine shared with other builds (load average
-// 1.8 to 3.4), three runs each, the median of each figure given; per entity, processor
-// time. "Before": the link reading every line through QJsonDocument, timed the
-// same way.
+// ActiveX walk, 100,000 entities, per entity in processor time, the range of
+// five runs on the 2-core build machine at rest (load average 1.2 to 1.7).
+// "Before": the link reading and writing JSON through QJsonDocument and
+// QByteArray appends, a QHash of reference ids, the walk keeping a map per
+// entity (load 1.8 to 3.4, median of three).
 //
-//   route, N           entities/s       link µs   of it client   simulator µs
-//                      before  after    before after before after  before after
-//   in process 10,000   55.7k  58.3k      2.1   2.4     -     -      5.6   5.1
-//   in process 100,000  99.0k  99.6k      2.2   2.4     -     -      4.7   4.2
-//   batches 10,000      21.7k  36.5k     36.8  17.5    9.9   7.5     4.9   5.0
-//   batches 100,000     22.7k  36.2k     34.8  16.9    9.6   6.8     5.8   5.7
-//   one by one 10,000    2.1k   2.0k    495   458    222   220       7.1   8.1
-//   one by one 100,000   1.9k   2.2k    493   434    219   207       6.7   8.3
+//   route             entities/s         link µs          of it client     simulator µs
+//                     before   after     before  after    before  after
+//   in process         99.6k   88-138k     2.4   <0.2       -       -        4.0-6.4
+//   batches            22.7k   52-60k     34.8   6.4-8.3    9.6   1.9-3.0   5.9-7.5
+//   one by one          1.9k   2.6k      493     445      219     188       5.1 (one run)
 //
-// The JSON reader halved the link over batches; it still takes about three
-// times the simulator's processor time per entity (the simulator's objects
-// are in-memory lists, a call costs it under 1 µs). One call at a time the
-// link is a socket round trip per call (two thread wake-ups), whatever the
-// encoding. Timed as this benchmark first did, every served call between two
-// thread-clock reads, the same batches showed 57 µs of link against 18 µs of
-// simulator per entity: most of both was the timing itself.
+// In instructions (callgrind, 10,000 entities, ActiveXWalkOverSocket) the link
+// went from about 120,000 per entity (client 60k, serving side 60k) to 60,000
+// (client 22k, serving side 38k) against 26,000 in the simulator's objects:
+// the link now costs about what the simulator does in time, twice its
+// instructions. Most of what is left is the serving side reading each call's
+// arguments into lists of Variant (an allocation per point). One call at a
+// time the link is a socket round trip per call (two thread wake-ups),
+// whatever the encoding. The MicroStation 10+ walk over the socket
+// (ComWalkOverSocket/100000): 20-29k entities/s, link 6-8 µs against 26-37 µs
+// of simulator, most of it writing the design file after the changes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -158,7 +158,8 @@ QString SharedTextOf(std::string_view plain);
 // Plain ASCII texts that recur, each made a QString once per thread. The
 // few names of a walk's calls are found in a small table by their length and
 // ends before the whole map is asked.
-QString SharedText(std::string_view plain) {
+// The text stays until the next call on this thread.
+const QString& SharedText(std::string_view plain) {
   struct Recent {
     std::string plain;
     QString text;
@@ -554,11 +555,11 @@ bool JsonReader::ScanString(bool keep) {
   }
 }
 
-bool JsonReader::ReadString(QString& out) { return ReadStringAs(out, false); }
+bool JsonReader::ReadString(QString& out) { return ReadStringAs(out, &lastText_); }
 
-bool JsonReader::ReadSharedString(QString& out) { return ReadStringAs(out, true); }
+bool JsonReader::ReadSharedString(QString& out) { return ReadStringAs(out, nullptr); }
 
-bool JsonReader::ReadStringAs(QString& out, bool shared) {
+bool JsonReader::ReadStringAs(QString& out, Remembered* remembered) {
   if (!Expect('"', "a text expected")) return false;
   // Plain ASCII without escapes, the common case, straight from the text.
   const std::size_t start = pos_;
@@ -567,7 +568,7 @@ bool JsonReader::ReadStringAs(QString& out, bool shared) {
   if (i < text_.size() && text_[i] == '"') {
     const std::string_view plain = text_.substr(start, i - start);
     pos_ = i + 1;
-    if (shared) {
+    if (!remembered) {
       out = SharedText(plain);
       return true;
     }
@@ -575,11 +576,11 @@ bool JsonReader::ReadStringAs(QString& out, bool shared) {
       out = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
       return true;
     }
-    if (plain != lastPlain_ || lastText_.isNull()) {
-      lastPlain_.assign(plain);
-      lastText_ = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+    if (plain != remembered->plain || remembered->text.isNull()) {
+      remembered->plain.assign(plain);
+      remembered->text = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
     }
-    out = lastText_;
+    out = remembered->text;
     return true;
   }
   if (!ScanString(true)) return false;
@@ -696,7 +697,7 @@ bool JsonReader::ReadObjectVariant(Variant& out, bool& isValue) {
   while (NextMember(key)) {
     if (key == "ref" && Peek() == Next::String) {
       QString id;
-      if (!ReadString(id)) return false;
+      if (!ReadStringAs(id, &lastRef_)) return false;
       ref = std::move(id);
       continue;
     }

@@ -84,11 +84,17 @@ class JsonReader {
   QString Error() const;
 
  private:
+  struct Remembered {
+    std::string plain;
+    QString text;
+  };
+
   bool Fail(const char* reason);
   void SkipSpace() {
     while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+      const auto c = static_cast<unsigned char>(text_[pos_]);
+      // Every byte of a value or a separator lies above the blank.
+      if (c > ' ' || (c != ' ' && c != '\t' && c != '\n' && c != '\r')) return;
       ++pos_;
     }
   }
@@ -100,7 +106,8 @@ class JsonReader {
   bool ReadNumberExactly(JsonNumber& out);
   // A text after its opening quote: into scratch_ (UTF-16) when `keep`.
   bool ScanString(bool keep);
-  bool ReadStringAs(QString& out, bool shared);
+  // A text shared per thread when `remembered` is null.
+  bool ReadStringAs(QString& out, Remembered* remembered);
   // A text after its opening quote, as UTF-8 into `out`, decoded into
   // `scratch` when it holds escapes.
   bool ReadRawText(std::string_view& out, std::string& scratch);
@@ -121,8 +128,11 @@ class JsonReader {
   std::string word_;
   std::vector<Variant> items_;  // the items of the arrays being read, innermost last
   std::vector<JsonNumber> numbers_;  // the leading numbers of the array being read
-  std::string lastPlain_;       // the last plain text read by ReadString, and its QString
-  QString lastText_;
+  // The last plain text read and its QString, which the same text read next
+  // shares: one for ReadString, one for the ids of object references, so
+  // that a text that recurs between references (an object's name) is kept.
+  Remembered lastText_;
+  Remembered lastRef_;
 };
 
 // The whole text as one value of the link; nothing when it is malformed, is

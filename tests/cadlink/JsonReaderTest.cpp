@@ -85,6 +85,10 @@ TEST(JsonReader, ReadsEveryValueOfTheLink) {
       // A text read again right after itself, and an empty one after a text.
       {R"(["o1","o1","o2","o1","","",[["o2"]]])",
        Variant(VariantList{"o1", "o1", "o2", "o1", QString(""), QString(""), VariantList{VariantList{"o2"}}})},
+      // References and texts in turn, each remembered apart.
+      {R"([{"ref":"o1"},"AcDbLine",{"ref":"o2"},"AcDbLine",{"ref":"o2"},"o2","o1"])",
+       Variant(VariantList{Variant(ObjectRef{"o1", nullptr, 0}), "AcDbLine", Variant(ObjectRef{"o2", nullptr, 0}),
+                           "AcDbLine", Variant(ObjectRef{"o2", nullptr, 0}), "o2", "o1"})},
       {"[[[1,2],[]],[[3]],4]", Variant(VariantList{VariantList{VariantList{1, 2}, VariantList{}},
                                                    VariantList{VariantList{3}}, 4})},
   };

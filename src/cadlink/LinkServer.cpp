@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <deque>
 #include <exception>
 #include <limits>
-#include <unordered_map>
 
 #include "cadlink/JsonText.h"
 #include "cadlink/LineFraming.h"
@@ -95,17 +95,18 @@ struct LinkServer::Peer {
   // releases in about the order it got its references keeps few of them.
   std::deque<std::shared_ptr<ServedObject>> held;
   qint64 firstHeld = 1;
-  std::unordered_map<const ServedObject*, qint64> numbers;  // the same object keeps its id
+  // The same object keeps its id. Open addressing: no allocation per object.
+  QHash<const ServedObject*, qint64> numbers;
   qint64 nextRef = 1;
 
   // The number of a served object on this connection, given at its first travel.
   qint64 Hold(const std::shared_ptr<ServedObject>& object) {
-    auto [found, added] = numbers.try_emplace(object.get(), nextRef);
-    if (added) {
+    qint64& number = numbers[object.get()];
+    if (number == 0) {
+      number = nextRef++;
       held.push_back(object);
-      ++nextRef;
     }
-    return found->second;
+    return number;
   }
 
   // Client form of a value, in place: served objects become {"ref": id}.
@@ -166,7 +167,7 @@ struct LinkServer::Peer {
     if (number <= kNoObject || slot < 0 || slot >= static_cast<qint64>(held.size())) return;
     std::shared_ptr<ServedObject>& object = held[static_cast<std::size_t>(slot)];
     if (!object) return;
-    numbers.erase(object.get());
+    numbers.remove(object.get());
     object.reset();
     while (!held.empty() && !held.front()) {
       held.pop_front();

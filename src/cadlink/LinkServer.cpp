@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QPointer>
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <exception>
@@ -84,7 +85,12 @@ struct LinkServer::CallOutcome {
 
 struct LinkServer::Peer {
   QPointer<QLocalSocket> socket;
-  LineBuffer lines;
+  // Bytes read and not yet taken as lines, and how many of them hold no '\n'.
+  // A line that is the whole of it (a batch usually is) is taken without a
+  // copy, and the bytes of a line served come back as the room of later reads.
+  QByteArray received;
+  qsizetype scanned = 0;
+  QByteArray spare;
   std::deque<QByteArray> queued;  // request lines not served yet
   bool greeted = false;
   bool waiting = false;  // an execute has not replied yet
@@ -98,6 +104,41 @@ struct LinkServer::Peer {
   // The same object keeps its id. Open addressing: no allocation per object.
   QHash<const ServedObject*, qint64> numbers;
   qint64 nextRef = 1;
+
+  // Reads what the socket holds and queues its whole lines; false when a line
+  // grows past the limit.
+  bool Receive(QLocalSocket& from) {
+    const qint64 available = from.bytesAvailable();
+    if (received.isEmpty() && spare.capacity() > received.capacity()) {
+      received.swap(spare);
+      received.resize(0);
+    }
+    if (available > 0) {
+      const qsizetype used = received.size();
+      received.resize(used + static_cast<qsizetype>(available));
+      const qint64 read = from.read(received.data() + used, available);
+      received.resize(used + static_cast<qsizetype>(std::max<qint64>(read, 0)));
+    }
+    while (true) {
+      const qsizetype end = received.indexOf('\n', scanned);
+      if (end < 0) {
+        scanned = received.size();
+        return received.size() <= kMaxLineBytes;
+      }
+      QByteArray line;
+      if (end + 1 == received.size()) {
+        line = std::move(received);
+        line.truncate(end);
+        received = QByteArray();
+      } else {
+        line = received.left(end);
+        received.remove(0, end + 1);
+      }
+      scanned = 0;
+      if (line.endsWith('\r')) line.chop(1);
+      queued.push_back(std::move(line));
+    }
+  }
 
   // The number of a served object on this connection, given at its first travel.
   qint64 Hold(const std::shared_ptr<ServedObject>& object) {
@@ -256,9 +297,7 @@ void LinkServer::ReadFrom(QLocalSocket* socket) {
   auto found = peers_.find(socket);
   if (found == peers_.end()) return;
   const std::shared_ptr<Peer> peer = found->second;
-  peer->lines.Append(socket->readAll());
-  while (auto line = peer->lines.TakeLine()) peer->queued.push_back(*line);
-  if (peer->lines.Overflowed()) {
+  if (!peer->Receive(*socket)) {
     socket->abort();
     Drop(socket);
     return;
@@ -269,7 +308,7 @@ void LinkServer::ReadFrom(QLocalSocket* socket) {
 void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
   // One at a time, in order: an execute whose reply is pending holds the rest.
   while (!peer->waiting && !peer->queued.empty() && peer->socket) {
-    const QByteArray line = std::move(peer->queued.front());
+    QByteArray line = std::move(peer->queued.front());
     peer->queued.pop_front();
     // The peer's kept request, taken for the while: a call served may run
     // events that serve the peer's next lines (into a request of their own).
@@ -285,6 +324,7 @@ void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
     }
     Dispatch(peer, request);
     peer->request = std::move(request);
+    peer->spare = std::move(line);
   }
 }
 

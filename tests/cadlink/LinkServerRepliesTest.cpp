@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QLocalSocket>
+#include <QThread>
 
 #include "LinkTestSupport.h"
+#include "cadlink/LineFraming.h"
 #include "cadlink/ServerThread.h"
 
 namespace velmora::cadlink {
@@ -149,6 +151,49 @@ TEST(LinkServerReplies, EachRequestLineGetsItsReplyByteForByte) {
     EXPECT_EQ(replies[i].toStdString(), kExchanges[i].reply) << kExchanges[i].request;
   }
   EXPECT_EQ(program->application->caption, "Nowy");
+}
+
+// Bytes come in pieces: a line is served once whole, CR LF ends one too, and
+// a line that grows past the limit ends the connection.
+TEST(LinkServerReplies, LinesAreServedWholeHoweverTheyArrive) {
+  test::UseFreshRuntimeFolder();
+  ASSERT_EQ(EnsureSocketFolder(), "");
+  const QString path = SocketPath(SocketKind::Ole, "Pieces.Application");
+  ServerThread server(std::make_shared<test::FakeProgram>(), path, "Pieces.Application");
+  ASSERT_EQ(server.State(), LinkServer::StartState::Listening);
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  ASSERT_TRUE(socket.waitForConnected(2000));
+  const auto send = [&](const QByteArray& bytes) {
+    socket.write(bytes);
+    socket.flush();
+    socket.waitForBytesWritten(2000);
+    QThread::msleep(20);  // so that the server reads what came so far
+  };
+  const auto replies = [&](int count) {
+    QByteArray got;
+    while (got.count('\n') < count && socket.waitForReadyRead(2000)) got += socket.readAll();
+    return got;
+  };
+  send(R"({"id":1,"op":"hel)");
+  send(R"(lo","protocol":1,"client":"t"})");
+  EXPECT_TRUE(socket.bytesAvailable() == 0 && !socket.waitForReadyRead(50));  // not a line yet
+  send("\n{\"id\":2,\"op\":\"get\",\"obj\":\"app\",\"name\":\"Caption\"}\r\n{\"id\":3,\"op\":\"get\",");
+  send(R"("obj":"app","name":"Caption"})"
+       "\n");
+  const QList<QByteArray> got = replies(3).split('\n');
+  ASSERT_EQ(got.size(), 4);
+  EXPECT_TRUE(got[0].startsWith(R"({"id":1,"ok":true,)")) << got[0].constData();
+  EXPECT_EQ(got[1], R"({"id":2,"ok":true,"value":"Fake CAD"})");
+  EXPECT_EQ(got[2], R"({"id":3,"ok":true,"value":"Fake CAD"})");
+
+  const QByteArray piece(qsizetype{1} << 20, ' ');
+  for (qsizetype sent = 0; sent <= kMaxLineBytes && socket.state() == QLocalSocket::ConnectedState;
+       sent += piece.size()) {
+    socket.write(piece);
+    socket.waitForBytesWritten(2000);
+  }
+  EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(5000));
 }
 
 }  // namespace

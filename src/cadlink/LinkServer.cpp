@@ -433,7 +433,7 @@ void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
       out.Raw("{\"ok\":true,\"value\":");
       const Variant& value = result.value;
       if (!value.IsObject()) {
-        peer.Export(result.value);  // an array may hold objects
+        if (value.kind() == Variant::Kind::Array) peer.Export(result.value);  // it may hold objects
         out.Value(result.value);
       } else if (const ObjectRef& ref = value.ToObject(); ref.object) {
         // Written from its number: {"ref":"o<n>"}.

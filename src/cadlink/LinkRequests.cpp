@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cadlink/JsonReader.h"
+#include "cadlink/ValueRefs.h"
 
 namespace velmora::cadlink {
 
@@ -114,6 +115,7 @@ bool ReadTarget(JsonReader& reader, CallRequest& call) {
 bool ReadArgs(JsonReader& reader, CallRequest& call) {
   call.hasArgs = true;
   call.argsAreValues = true;
+  call.argsHoldObjects = false;
   call.args.clear();
   if (reader.Peek() != Next::Array) {
     call.argsAreValues = false;
@@ -125,7 +127,10 @@ bool ReadArgs(JsonReader& reader, CallRequest& call) {
     bool isValue = true;
     if (!reader.ReadVariant(item, isValue)) return false;
     if (!isValue) call.argsAreValues = false;
-    if (call.argsAreValues) call.args.emplace_back(std::move(item));
+    if (!call.argsAreValues) continue;
+    // Looked through while it is at hand, rather than when the call is served.
+    if (!call.argsHoldObjects && HoldsObject(item)) call.argsHoldObjects = true;
+    call.args.emplace_back(std::move(item));
   }
   return !reader.Failed();
 }
@@ -247,6 +252,7 @@ void CallRequest::Reset() {
   hasAfter = false;
   hasArgs = false;
   argsAreValues = true;
+  argsHoldObjects = false;
   hasValue = false;
   valueIsValue = true;
   object = kNoObject;

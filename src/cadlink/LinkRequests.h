@@ -36,6 +36,7 @@ struct CallRequest {
   bool hasAfter = false;
   bool hasArgs = false;
   bool argsAreValues = true;  // false: "args" is no array, or holds an object that is not a reference
+  bool argsHoldObjects = false;  // a reference among the items of "args" (at any depth)
   bool hasValue = false;
   bool valueIsValue = true;
   qint64 object = kNoObject;  // of a text "obj": ObjectNumber

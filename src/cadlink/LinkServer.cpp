@@ -506,7 +506,7 @@ LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
   const Variant* value = &request.value;
   VariantList servedArgs;
   Variant servedValue;
-  if (HoldsObject(request.args)) {
+  if (request.argsHoldObjects) {
     if (!peer.Import(request.args, servedArgs, program_))
       return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
     args = &servedArgs;

@@ -28,13 +28,14 @@ std::string Describe(const CallRequest& call) {
                      .arg(call.hasAfter)
                      .arg(call.after)
                      .arg(call.name ? *call.name : QStringLiteral("<none>"));
-  text += QStringLiteral(" args=%1/%2/%3 value=%4/%5/%6")
+  text += QStringLiteral(" args=%1/%2/%3/%7 value=%4/%5/%6")
               .arg(call.hasArgs)
               .arg(call.argsAreValues)
               .arg(call.argsAreValues ? Json(call.args) : QString())
               .arg(call.hasValue)
               .arg(call.valueIsValue)
-              .arg(call.valueIsValue ? Json(call.value) : QString());
+              .arg(call.valueIsValue ? Json(call.value) : QString())
+              .arg(call.argsAreValues && call.argsHoldObjects);
   return text.toStdString();
 }
 

@@ -22,6 +22,7 @@ namespace {
 bool SameCall(const CallRequest& a, const CallRequest& b) {
   return a.op == b.op && a.opText == b.opText && a.target == b.target && a.isObject == b.isObject &&
          a.hasAfter == b.hasAfter && a.hasArgs == b.hasArgs && a.argsAreValues == b.argsAreValues &&
+         (!a.argsAreValues || a.argsHoldObjects == b.argsHoldObjects) &&
          a.hasValue == b.hasValue && a.valueIsValue == b.valueIsValue && a.object == b.object &&
          a.resultOf == b.resultOf && a.after == b.after && a.name == b.name &&
          (!a.argsAreValues || a.args == b.args) && (!a.valueIsValue || a.value == b.value);

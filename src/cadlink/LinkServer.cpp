@@ -26,6 +26,11 @@ namespace {
 
 constexpr int kProbeMilliseconds = 300;
 constexpr qsizetype kReplyBytesPerCall = 48;  // a batch reply's room, grown when short
+// What a connection keeps of a served line for the next ones: its bytes and
+// its calls up to these (a walk's batches take a few hundred KB and a few
+// thousand calls); an exceptional line gives its room back.
+constexpr qsizetype kMaxKeptLineBytes = qsizetype{8} << 20;
+constexpr std::size_t kMaxKeptCalls = std::size_t{1} << 15;
 
 LinkResult ProtocolError(const QString& message) {
   return LinkResult::Error(LinkError::Protocol, message);
@@ -323,8 +328,9 @@ void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
       return;
     }
     Dispatch(peer, request);
-    peer->request = std::move(request);
-    peer->spare = std::move(line);
+    if (request.calls.capacity() + request.spareCalls.capacity() <= kMaxKeptCalls)
+      peer->request = std::move(request);
+    if (line.capacity() <= kMaxKeptLineBytes) peer->spare = std::move(line);
   }
 }
 

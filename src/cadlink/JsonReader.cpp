@@ -1,6 +1,9 @@
 #include "cadlink/JsonReader.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -16,21 +19,120 @@ constexpr quint64 kTwoTo53 = quint64{1} << 53;
 constexpr std::size_t kMaxRememberedText = 64;  // the longest text ReadString keeps for a repeat
 constexpr std::ptrdiff_t kMaxFastIntegerDigits = 18;   // below 10^18, within 63 bits
 constexpr std::ptrdiff_t kMaxFastMantissaDigits = 19;  // below 10^19, within 64 bits
+constexpr quint64 kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+using Number = JsonNumber;
+
+Number IntegerNumber(qint64 value) { return {value, 0, true}; }
+Number DoubleNumber(double value) { return {0, value, false}; }
+
+Variant VariantOf(const Number& number) {
+  return number.isInteger ? Variant(number.integer) : Variant(number.value);
+}
+
+void AppendNumber(VariantList& list, const Number& number) {
+  if (number.isInteger)
+    list.emplaceBack(number.integer);
+  else
+    list.emplaceBack(number.value);
+}
+
 // A number written with a fraction or an exponent: an integer when its value
 // is whole and fits, as the link has always read "1.0" or "1e5"; minus zero
 // stays a double.
-Variant WholeOrDouble(double value) {
-  if (std::trunc(value) == value && value >= -kTwoTo63 && value < kTwoTo63 &&
-      !(value == 0 && std::signbit(value)))
-    return Variant(static_cast<qint64>(value));
-  return Variant(value);
+Number WholeOrDouble(double value) {
+  if (value >= -kTwoTo63 && value < kTwoTo63) {
+    const auto whole = static_cast<qint64>(value);
+    if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) return IntegerNumber(whole);
+  }
+  return DoubleNumber(value);
+}
+
+// The value of eight digits, one in each byte of `digits` from its lowest
+// byte on, each already made 0 to 9 (SWAR, as in Lemire's fast_float).
+std::uint64_t EightDigitsValue(std::uint64_t digits) {
+  constexpr std::uint64_t kPairs = 0x000000FF000000FF;
+  constexpr std::uint64_t kHighPairs = 100 + (std::uint64_t{1000000} << 32);
+  constexpr std::uint64_t kLowPairs = 1 + (std::uint64_t{10000} << 32);
+  digits = digits * 10 + (digits >> 8);  // pairs of digits in every other byte
+  return (((digits & kPairs) * kHighPairs + ((digits >> 16) & kPairs) * kLowPairs) >> 32) & 0xFFFFFFFF;
+}
+
+// The digits from `p` on added to `value` (which wraps beyond 19 digits);
+// gives the first byte after them. Eight bytes are looked at together: the
+// top bit of a byte of `notDigits` is set where the byte is no ASCII digit
+// (the lowest such byte is found truly: no byte below it carries or
+// borrows), and the digits before it are moved to the top of the word, the
+// zeros below them counting as leading zeros.
+const char* ReadDigits(const char* p, const char* end, quint64& value) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  constexpr std::uint64_t kPastNine = 0x4646464646464646;
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  while (end - p >= 8) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, p, sizeof chunk);
+    const std::uint64_t notDigits = ((chunk + kPastNine) | (chunk - kZeros)) & kTopBits;
+    if (notDigits == 0) {
+      value = value * kIntegerPowersOfTen[8] + EightDigitsValue(chunk - kZeros);
+      p += 8;
+      continue;
+    }
+    const int count = std::countr_zero(notDigits) / 8;
+    if (count > 0)
+      value = value * kIntegerPowersOfTen[count] + EightDigitsValue((chunk - kZeros) << (64 - 8 * count));
+    return p + count;
+  }
+  while (p < end && *p >= '0' && *p <= '9') value = value * 10 + static_cast<quint64>(*p++ - '0');
+  return p;
+}
+
+// The double nearest to mantissa / 10^exponent (mantissa > 0, exponent 1 to
+// 19), rounded half to even, in integers: mantissa / 10^e is
+// (mantissa·2^k / 5^e)·2^(-k-e), and the 128-bit quotient by 5^e, which is
+// below 2^45, carries more than 80 bits, its remainder telling a tie.
+double QuotientOfPowerOfTen(quint64 mantissa, int exponent) {
+  using Wide = unsigned __int128;
+  constexpr int kSignificandBits = 53;
+  constexpr int kExponentBias = 1023;
+  constexpr std::array<quint64, 20> kPowersOfFive = [] {
+    std::array<quint64, 20> powers{};
+    quint64 power = 1;
+    for (auto& p : powers) {
+      p = power;
+      power *= 5;
+    }
+    return powers;
+  }();
+  const int shift = std::countl_zero(mantissa);
+  const Wide numerator = static_cast<Wide>(mantissa << shift) << 64;
+  const quint64 divisor = kPowersOfFive[static_cast<std::size_t>(exponent)];
+  const Wide quotient = numerator / divisor;
+  const bool inexact = numerator - quotient * divisor != 0;
+  const auto high = static_cast<quint64>(quotient >> 64);  // not 0: the quotient is above 2^82
+  const int length = 128 - std::countl_zero(high);
+  const int dropped = length - kSignificandBits;
+  auto significand = static_cast<quint64>(quotient >> dropped);
+  const Wide rest = quotient & ((Wide{1} << dropped) - 1);
+  const Wide half = Wide{1} << (dropped - 1);
+  if (rest > half || (rest == half && (inexact || (significand & 1) != 0))) ++significand;
+  int binaryExponent = dropped - 64 - shift - exponent;  // value = significand·2^binaryExponent
+  if (significand == quint64{1} << kSignificandBits) {
+    significand >>= 1;
+    ++binaryExponent;
+  }
+  // Between 10^-19 and 10^19: always a normal double.
+  const auto biased = static_cast<quint64>(binaryExponent + (kSignificandBits - 1) + kExponentBias);
+  return std::bit_cast<double>((biased << (kSignificandBits - 1)) |
+                               (significand & ((quint64{1} << (kSignificandBits - 1)) - 1)));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsNumberStart(char c) { return c == '-' || IsDigit(c); }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -279,22 +381,27 @@ bool JsonReader::ScanNumber(std::size_t& end, bool& whole) {
 bool JsonReader::ReadNumber(Variant& out) {
   if (failed_) return false;
   SkipSpace();
+  JsonNumber number;
+  if (!ReadNumberAt(number)) return false;
+  out = VariantOf(number);
+  return true;
+}
+
+bool JsonReader::ReadNumberAt(JsonNumber& out) {
   // The link's common numbers in one pass: an integer of up to 18 digits, and
-  // a decimal fraction whose digits make at most 2^53 with at most 22 of them
-  // after the point: both the digits and the power of ten are exact doubles,
-  // so one division rounds correctly (Clinger 1990, the fast path). Anything
-  // else, and every malformed number, goes the exact way.
+  // a decimal fraction of at most 19 digits in all, which QuotientOfPowerOfTen
+  // rounds exactly. Anything else, and every malformed number, goes the exact
+  // way.
   const char* const begin = text_.data() + pos_;
   const char* const end = text_.data() + text_.size();
   const bool negative = begin < end && *begin == '-';
   const char* p = negative ? begin + 1 : begin;
   const char* const digits = p;
   quint64 mantissa = 0;  // wraps beyond 19 digits, which then go the exact way
-  if (p < end && *p == '0') {
+  if (p < end && *p == '0')
     ++p;
-  } else {
-    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<quint64>(*p++ - '0');
-  }
+  else
+    p = ReadDigits(p, end, mantissa);
   const std::ptrdiff_t wholeDigits = p - digits;
   if (wholeDigits == 0) return ReadNumberExactly(out);
   if (p == end || (*p != '.' && *p != 'e' && *p != 'E')) {
@@ -302,27 +409,29 @@ bool JsonReader::ReadNumber(Variant& out) {
     pos_ = static_cast<std::size_t>(p - text_.data());
     // "-0" is the double minus zero, which no integer holds.
     if (negative && mantissa == 0)
-      out = Variant(-0.0);
+      out = DoubleNumber(-0.0);
     else
-      out = Variant(negative ? -static_cast<qint64>(mantissa) : static_cast<qint64>(mantissa));
+      out = IntegerNumber(negative ? -static_cast<qint64>(mantissa) : static_cast<qint64>(mantissa));
     return true;
   }
   if (*p != '.') return ReadNumberExactly(out);
   const char* const fraction = ++p;
-  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<quint64>(*p++ - '0');
+  p = ReadDigits(p, end, mantissa);
   const std::ptrdiff_t fractionDigits = p - fraction;
   if (fractionDigits == 0 || wholeDigits + fractionDigits > kMaxFastMantissaDigits ||
-      fractionDigits >= static_cast<std::ptrdiff_t>(std::size(kExactPowersOfTen)) ||
-      mantissa > kTwoTo53 || (p < end && (*p == 'e' || *p == 'E')))
+      (p < end && (*p == 'e' || *p == 'E')))
     return ReadNumberExactly(out);
-  double value = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+  // Both the digits and the power of ten exact doubles: one division rounds
+  // correctly (Clinger 1990, the fast path); more digits are divided exactly.
+  double value = mantissa <= kTwoTo53 ? static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits]
+                                      : QuotientOfPowerOfTen(mantissa, static_cast<int>(fractionDigits));
   if (negative) value = -value;
   pos_ = static_cast<std::size_t>(p - text_.data());
   out = WholeOrDouble(value);
   return true;
 }
 
-bool JsonReader::ReadNumberExactly(Variant& out) {
+bool JsonReader::ReadNumberExactly(JsonNumber& out) {
   std::size_t end = 0;
   bool whole = false;
   if (!ScanNumber(end, whole)) return false;
@@ -335,7 +444,7 @@ bool JsonReader::ReadNumberExactly(Variant& out) {
     if (ec == std::errc() && ptr == last) {
       pos_ = end;
       // "-0" is the double minus zero, which no integer holds.
-      out = integer == 0 && negative ? Variant(-0.0) : Variant(integer);
+      out = integer == 0 && negative ? DoubleNumber(-0.0) : IntegerNumber(integer);
       return true;
     }
     // Beyond 64 bits: the nearest double.
@@ -344,7 +453,7 @@ bool JsonReader::ReadNumberExactly(Variant& out) {
   const auto [ptr, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || ptr != last || !std::isfinite(value)) return Fail("a number out of range");
   pos_ = end;
-  out = whole ? Variant(value) : WholeOrDouble(value);
+  out = whole ? DoubleNumber(value) : WholeOrDouble(value);
   return true;
 }
 
@@ -503,23 +612,78 @@ bool JsonReader::ReadVariant(Variant& out, bool& isValue) {
 }
 
 bool JsonReader::ReadArrayVariant(Variant& out, bool& isValue) {
+  VariantList list;
+  if (!ReadArrayList(list, isValue)) return false;
+  out = isValue ? Variant(std::move(list)) : Variant();
+  return true;
+}
+
+bool JsonReader::ReadArrayList(VariantList& out, bool& isValue) {
   if (!EnterArray()) return false;
-  // The items are gathered in the reader's own buffer, whose room outlives
-  // the array, and the list is made once with its exact length.
+  // An array of numbers alone (a point [x, y, z], the commonest value of the
+  // link) is read into numbers_, and its list made once, in place; another
+  // array gathers its items in items_, after any numbers it starts with.
+  // Either buffer keeps its room from array to array.
   const std::size_t first = items_.size();
+  SkipSpace();
+  if (pos_ < text_.size() && IsNumberStart(text_[pos_])) {
+    first_[static_cast<std::size_t>(depth_)] = false;
+    numbers_.clear();
+    while (true) {
+      if (!ReadNumberAt(numbers_.emplace_back())) return false;
+      SkipSpace();
+      if (pos_ >= text_.size()) break;
+      if (text_[pos_] == ']') {
+        Close();
+        out.reserve(static_cast<qsizetype>(numbers_.size()));
+        for (const JsonNumber& number : numbers_) AppendNumber(out, number);
+        return true;
+      }
+      if (text_[pos_] != ',') break;
+      const std::size_t comma = pos_++;
+      SkipSpace();
+      if (pos_ < text_.size() && IsNumberStart(text_[pos_])) continue;
+      pos_ = comma;
+      break;
+    }
+    // Something else follows (or the text is cut or malformed there): the
+    // general way from the last number on, as if it had read them.
+    items_.reserve(items_.size() + numbers_.size());
+    for (const JsonNumber& number : numbers_) {
+      if (number.isInteger)
+        items_.emplace_back(number.integer);
+      else
+        items_.emplace_back(number.value);
+    }
+  }
   bool read = true;
   while (read && NextItem()) {
-    Variant item;
     bool itemIsValue = true;
-    read = ReadVariant(item, itemIsValue);
-    if (!itemIsValue) isValue = false;
-    if (read && isValue) items_.push_back(std::move(item));
+    const Next next = Peek();
+    if (next == Next::Number) {
+      JsonNumber number;
+      read = ReadNumberAt(number);
+      if (read && isValue) {
+        if (number.isInteger)
+          items_.emplace_back(number.integer);
+        else
+          items_.emplace_back(number.value);
+      }
+    } else if (next == Next::Array) {
+      VariantList items;
+      read = ReadArrayList(items, itemIsValue);
+      if (!itemIsValue) isValue = false;
+      if (read && isValue) items_.emplace_back(std::move(items));
+    } else {
+      Variant item;
+      read = ReadVariant(item, itemIsValue);
+      if (!itemIsValue) isValue = false;
+      if (read && isValue) items_.push_back(std::move(item));
+    }
   }
   read = read && !failed_;
   const auto begin = items_.begin() + static_cast<std::ptrdiff_t>(first);
-  if (read)
-    out = isValue ? Variant(VariantList(std::make_move_iterator(begin), std::make_move_iterator(items_.end())))
-                  : Variant();
+  if (read && isValue) out = VariantList(std::make_move_iterator(begin), std::make_move_iterator(items_.end()));
   items_.erase(begin, items_.end());
   return read;
 }
@@ -558,8 +722,8 @@ bool JsonReader::Skip(std::string_view* span) {
       break;
     }
     case Next::Number: {
-      Variant number;
-      ok = ReadNumber(number);
+      JsonNumber number;
+      ok = ReadNumberAt(number);
       break;
     }
     case Next::String:

@@ -8,9 +8,10 @@
 //
 // Numbers: a whole number without fraction or exponent within 64 bits is an
 // integer, exact beyond 2^53; any other number is read to the nearest double
-// (std::from_chars, so every double written in its shortest form comes back
-// bit for bit) and becomes an integer when its value is whole and fits, as
-// the link has always read "1.0" or "1e5". Minus zero stays the double -0.0.
+// (decimals of up to 19 digits in integers, the rest by std::from_chars, so
+// every double written in its shortest form comes back bit for bit) and
+// becomes an integer when its value is whole and fits, as the link has always
+// read "1.0" or "1e5". Minus zero stays the double -0.0.
 // Texts: every escape, \uXXXX pairs joined into one character; a lone
 // surrogate escape is kept as that UTF-16 unit.
 #include <QString>
@@ -26,6 +27,14 @@
 namespace velmora::cadlink {
 
 inline constexpr int kMaxJsonDepth = 64;
+
+// A number as the reader reads it: an integer, or a double when `isInteger`
+// is false (held apart so that arrays of numbers make their values in place).
+struct JsonNumber {
+  qint64 integer = 0;
+  double value = 0;
+  bool isInteger = false;
+};
 
 class JsonReader {
  public:
@@ -86,7 +95,9 @@ class JsonReader {
   bool Expect(char c, const char* reason);
   bool ReadLiteral(std::string_view word);
   bool ScanNumber(std::size_t& end, bool& whole);
-  bool ReadNumberExactly(Variant& out);
+  // A number starting at pos_ (a digit or a minus, no white space before it).
+  bool ReadNumberAt(JsonNumber& out);
+  bool ReadNumberExactly(JsonNumber& out);
   // A text after its opening quote: into scratch_ (UTF-16) when `keep`.
   bool ScanString(bool keep);
   bool ReadStringAs(QString& out, bool shared);
@@ -96,6 +107,7 @@ class JsonReader {
   bool AppendUtf8(bool keep);
   bool Close();
   bool ReadArrayVariant(Variant& out, bool& isValue);
+  bool ReadArrayList(VariantList& out, bool& isValue);
   bool ReadObjectVariant(Variant& out, bool& isValue);
 
   std::string_view text_;
@@ -108,6 +120,7 @@ class JsonReader {
   std::string key_;
   std::string word_;
   std::vector<Variant> items_;  // the items of the arrays being read, innermost last
+  std::vector<JsonNumber> numbers_;  // the leading numbers of the array being read
   std::string lastPlain_;       // the last plain text read by ReadString, and its QString
   QString lastText_;
 };

@@ -203,6 +203,99 @@ TEST(JsonReader, DecimalNumbersReadAsFromCharsReadsThem) {
   }
 }
 
+// The double std::from_chars reads from `text`, and the reader's value as a
+// double: bit for bit the same, and an integer only for a whole value.
+::testing::AssertionResult ReadAsFromChars(const std::string& text) {
+  double want = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), want);
+  if (error != std::errc() || end != text.data() + text.size())
+    return ::testing::AssertionFailure() << "from_chars refuses it";
+  const auto got = ReadJsonVariant(text);
+  if (!got || !got->IsNumber()) return ::testing::AssertionFailure() << "no number";
+  if (got->kind() == Variant::Kind::Integer) {
+    if (std::trunc(want) != want || static_cast<double>(got->ToInteger()) != want)
+      return ::testing::AssertionFailure() << "integer " << got->ToInteger() << " for " << want;
+    return ::testing::AssertionSuccess();
+  }
+  if (std::bit_cast<quint64>(got->ToDouble()) != std::bit_cast<quint64>(want))
+    return ::testing::AssertionFailure() << got->ToDouble() << " for " << want;
+  return ::testing::AssertionSuccess();
+}
+
+// Decimals of 17 to 19 digits (coordinates written in full) are read without
+// std::from_chars: ties between two doubles, rounding up into the next power
+// of two, 19 digits beyond 2^63, and a few hundred thousand doubles as
+// std::to_chars writes them, shortest and with 17 digits.
+TEST(JsonReader, LongDecimalsReadBitForBitAsFromChars) {
+  const char* const hard[] = {
+      "9007199254740993.0",  "9007199254740995.0",   "-9007199254740993.0", "562949953421312.0625",
+      "562949953421312.1875", "562949953421312.0626", "562949953421312.0624", "9007199254740991.9",
+      "9007199254740991.5",  "9.999999999999999999", "0.999999999999999999", "0.123456789012345678",
+      "1.844674407370955161", "7500123.4567890123",  "5548000.0000000019",  "-5548000.0000000019",
+      "0.900719925474099312", "4503599627370495.5",  "4503599627370496.25", "99999999999999999.5",
+      // Within 2^-80 above a midpoint: only the remainder of the division
+      // tells them from a tie.
+      "64.00000175117720147", "64.00001425860617843", "8.000007863908824568", "1.000012466166115499",
+  };
+  for (const char* text : hard) EXPECT_TRUE(ReadAsFromChars(text)) << text;
+
+  std::mt19937_64 random(2053);
+  char buffer[64];
+  const auto written = [&](double value, int digits) {
+    const auto result = digits == 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                    : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                    std::chars_format::general, digits);
+    return std::string(buffer, result.ptr);
+  };
+  for (int i = 0; i < 100000; ++i) {
+    // Coordinates of the national grids, any double of ordinary size, and
+    // any finite double at all.
+    const double coordinate = 4000000.0 + static_cast<double>(random() % 4000000000000000ULL) / 1e9;
+    const double ordinary = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 90);
+    const double any = std::bit_cast<double>(random());
+    for (const double value : {coordinate, ordinary, any}) {
+      if (!std::isfinite(value)) continue;
+      for (const int digits : {0, 17}) {
+        const std::string text = written(value, digits);
+        ASSERT_TRUE(ReadAsFromChars(text)) << text;
+      }
+    }
+  }
+}
+
+// Arrays that start with numbers are read in one go; read the general way
+// (behind a text as their first item) they give the same items, and the
+// same failure at the same place.
+TEST(JsonReader, ArraysOfNumbersReadAsTheGeneralWayReadsThem) {
+  const std::string cases[] = {
+      "[1,2,3]", "[ 1 , -0 , 2.5e3 , 1.0 ]", "[0.1,7500100.123456789,-5548000.0000000019]",
+      "[9223372036854775807,-9223372036854775808,9223372036854775808]",
+      "[1,\"x\",2]", "[1, [2,3] ,4]", "[1,2, null, true]", "[-1,{\"ref\":\"o4\"}]", "[5,{\"x\":1}]",
+      "[1,2", "[1 2]", "[1,]", "[1,,2]", "[1,2 x]", "[1,2,-]", "[1,2,1e400]", "[1.,2]", "[01]", "[1,2]]",
+      "[1,2,[3,[4,\"\xFF\"]]]", "[ 7 ]", "[3,\n4\t]",
+  };
+  for (const std::string& text : cases) {
+    const std::string general = "[\"\"," + text.substr(1);
+    JsonReader fast(text);
+    JsonReader slow(general);
+    Variant fastValue, slowValue;
+    bool fastIsValue = true, slowIsValue = true;
+    const bool fastRead = fast.ReadVariant(fastValue, fastIsValue) && fast.Finish();
+    const bool slowRead = slow.ReadVariant(slowValue, slowIsValue) && slow.Finish();
+    ASSERT_EQ(fastRead, slowRead) << text;
+    if (!fastRead) {
+      EXPECT_EQ(fast.Position() + 3, slow.Position()) << text;
+      EXPECT_EQ(fast.Error().section(" at byte", 0, 0), slow.Error().section(" at byte", 0, 0)) << text;
+      continue;
+    }
+    ASSERT_EQ(fastIsValue, slowIsValue) << text;
+    if (!fastIsValue) continue;
+    VariantList items = slowValue.ToList();
+    items.removeFirst();
+    EXPECT_TRUE(Identical(fastValue, Variant(items))) << text;
+  }
+}
+
 TEST(JsonText, TextsAreWrittenAsQtWritesThemAndReadBack) {
   const QString texts[] = {
       QString(""),

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <array>
 
 #include "cadlink/JsonText.h"
 #include "cadlink/LinkReplies.h"
@@ -29,6 +30,52 @@ void WriteObjectRequest(QByteArray& line, qint64 id, std::string_view op, const 
   if (value) out.Raw(",\"value\":").Value(*value);
   out.Raw("}\n");
 }
+
+// The argument lists of a batch's calls as text. A list that several calls
+// share (the pivot an entity is moved to, turned and scaled about) is written
+// once and its text copied after that: a live list's data is told by where it
+// lies, and every list stays alive while its batch is written.
+class ArgumentsWriter {
+ public:
+  explicit ArgumentsWriter(JsonWriter& out) : out_(out) {}
+  void Write(const VariantList& args) {
+    out_.Raw('[');
+    for (qsizetype i = 0; i < args.size(); ++i) {
+      if (i > 0) out_.Raw(',');
+      const Variant& arg = args[i];
+      if (arg.kind() == Variant::Kind::Array && !arg.ToList().isEmpty())
+        List(arg.ToList());
+      else
+        out_.Value(arg);
+    }
+    out_.Raw(']');
+  }
+
+ private:
+  struct Written {
+    const Variant* data = nullptr;
+    qsizetype size = 0;
+    std::size_t from = 0, length = 0;
+  };
+  static constexpr std::size_t kRemembered = 2;  // a base point and a pivot
+
+  void List(const VariantList& list) {
+    for (const Written& seen : seen_) {
+      if (seen.data == list.constData() && seen.size == list.size()) {
+        out_.Again(seen.from, seen.length);
+        return;
+      }
+    }
+    const std::size_t from = out_.Written();
+    out_.Array(list);
+    seen_[next_] = {list.constData(), list.size(), from, out_.Written() - from};
+    next_ = (next_ + 1) % kRemembered;
+  }
+
+  JsonWriter& out_;
+  std::array<Written, kRemembered> seen_{};
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -147,6 +194,7 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
   request_.resize(0);  // its room stays from batch to batch
   {
     JsonWriter out(request_, static_cast<qsizetype>(calls.size()) * kRequestBytesPerCall);
+    ArgumentsWriter arguments(out);
     out.Raw("{\"id\":").Integer(id).Raw(",\"op\":\"batch\",\"calls\":[");
     for (std::size_t i = 0; i < calls.size(); ++i) {
       const BatchCall& call = calls[i];
@@ -159,7 +207,10 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
         out.String(call.object.ToObject().id);
       if (call.after >= 0) out.Raw(",\"after\":").Integer(call.after);
       if (call.op != BatchCall::Op::Release) out.Raw(",\"name\":").String(call.name);
-      if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) out.Raw(",\"args\":").Array(call.args);
+      if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) {
+        out.Raw(",\"args\":");
+        arguments.Write(call.args);
+      }
       if (call.op == BatchCall::Op::Set) out.Raw(",\"value\":").Value(call.value);
       out.Raw('}');
     }

@@ -216,8 +216,8 @@ class PlainBatchReply {
   bool Read(ReplyLine& reply, BatchResults& results) {
     if (!Literal(R"({"id":)")) return false;
     const char* const digits = p_;
-    qint64 id = 0;
-    while (p_ < end_ && IsDigit(*p_)) id = id * 10 + (*p_++ - '0');
+    quint64 id = 0;  // wraps beyond 19 digits, which go the general way
+    while (p_ < end_ && IsDigit(*p_)) id = id * 10 + static_cast<quint64>(*p_++ - '0');
     const std::ptrdiff_t idDigits = p_ - digits;
     if (idDigits == 0 || idDigits > kMaxFastIntegerDigits || (idDigits > 1 && *digits == '0')) return false;
     if (!Literal(R"(,"ok":true,"value":)")) return false;
@@ -230,7 +230,7 @@ class PlainBatchReply {
     if (!Literal("}")) return false;
     SkipSpace();
     if (p_ != end_) return false;
-    reply.id = id;
+    reply.id = static_cast<qint64>(id);
     reply.ok = true;
     reply.valueRead = true;
     return true;

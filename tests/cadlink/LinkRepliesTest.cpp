@@ -101,6 +101,7 @@ TEST(LinkReplies, BatchRepliesReadStraightGiveWhatTheirValuesGive) {
       R"({"id":-3,"ok":true,"value":[{"ok":true,"value":1}]})",
       R"({"id":3.0,"ok":true,"value":[{"ok":true,"value":1}]})",
       R"({"id":1234567890123456789,"ok":true,"value":[]})",
+      R"({"id":200000000000000000000000,"ok":true,"value":[]})",
       R"({"id":3,"ok":true,"value": [{"ok":true,"value":1}]})",
       R"({"id":3,"ok":true,"value":[{"ok":true,"value":1}] })",
       R"({"id":3,"ok":true,"value":[{"ok":true,"value":1}],"id":4})",

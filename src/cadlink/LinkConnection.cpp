@@ -31,14 +31,27 @@ void WriteObjectRequest(QByteArray& line, qint64 id, std::string_view op, const 
   out.Raw("}\n");
 }
 
-// The argument lists of a batch's calls as text. A list that several calls
-// share (the pivot an entity is moved to, turned and scaled about) is written
-// once and its text copied after that: a live list's data is told by where it
-// lies, and every list stays alive while its batch is written.
-class ArgumentsWriter {
+// The texts and argument lists of a batch's calls. A text or a list that
+// several calls share (the entity a chain of calls is made on, a member name
+// made once, the pivot an entity is moved to, turned and scaled about) is
+// written once and its text copied after that: live data is told by where it
+// lies, and every call stays alive, unchanged, while its batch is written.
+class BatchWriter {
  public:
-  explicit ArgumentsWriter(JsonWriter& out) : out_(out) {}
-  void Write(const VariantList& args) {
+  explicit BatchWriter(JsonWriter& out) : out_(out) {}
+
+  void Text(const QString& text) {
+    const void* const data = text.constData();
+    if (const Written* seen = Find(texts_, data, text.size())) {
+      out_.Again(seen->from, seen->length);
+      return;
+    }
+    const std::size_t from = out_.Written();
+    out_.String(text);
+    Remember(texts_, nextText_, data, text.size(), from);
+  }
+
+  void Arguments(const VariantList& args) {
     out_.Raw('[');
     for (qsizetype i = 0; i < args.size(); ++i) {
       if (i > 0) out_.Raw(',');
@@ -53,28 +66,40 @@ class ArgumentsWriter {
 
  private:
   struct Written {
-    const Variant* data = nullptr;
+    const void* data = nullptr;
     qsizetype size = 0;
     std::size_t from = 0, length = 0;
   };
-  static constexpr std::size_t kRemembered = 2;  // a base point and a pivot
+  static constexpr std::size_t kRememberedTexts = 8;  // a few member names and the entity
+  static constexpr std::size_t kRememberedLists = 2;  // a base point and a pivot
+
+  template <std::size_t N>
+  static const Written* Find(const std::array<Written, N>& seen, const void* data, qsizetype size) {
+    for (const Written& written : seen)
+      if (written.data == data && written.size == size) return &written;
+    return nullptr;
+  }
+  template <std::size_t N>
+  void Remember(std::array<Written, N>& seen, std::size_t& next, const void* data, qsizetype size,
+                std::size_t from) {
+    seen[next] = {data, size, from, out_.Written() - from};
+    next = (next + 1) % N;
+  }
 
   void List(const VariantList& list) {
-    for (const Written& seen : seen_) {
-      if (seen.data == list.constData() && seen.size == list.size()) {
-        out_.Again(seen.from, seen.length);
-        return;
-      }
+    if (const Written* seen = Find(lists_, list.constData(), list.size())) {
+      out_.Again(seen->from, seen->length);
+      return;
     }
     const std::size_t from = out_.Written();
     out_.Array(list);
-    seen_[next_] = {list.constData(), list.size(), from, out_.Written() - from};
-    next_ = (next_ + 1) % kRemembered;
+    Remember(lists_, nextList_, list.constData(), list.size(), from);
   }
 
   JsonWriter& out_;
-  std::array<Written, kRemembered> seen_{};
-  std::size_t next_ = 0;
+  std::array<Written, kRememberedTexts> texts_{};
+  std::array<Written, kRememberedLists> lists_{};
+  std::size_t nextText_ = 0, nextList_ = 0;
 };
 
 }  // namespace
@@ -194,7 +219,7 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
   request_.resize(0);  // its room stays from batch to batch
   {
     JsonWriter out(request_, static_cast<qsizetype>(calls.size()) * kRequestBytesPerCall);
-    ArgumentsWriter arguments(out);
+    BatchWriter batch(out);
     out.Raw("{\"id\":").Integer(id).Raw(",\"op\":\"batch\",\"calls\":[");
     for (std::size_t i = 0; i < calls.size(); ++i) {
       const BatchCall& call = calls[i];
@@ -204,12 +229,15 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
       if (call.objectOf >= 0)
         out.Raw("{\"result\":").Integer(call.objectOf).Raw('}');
       else
-        out.String(call.object.ToObject().id);
+        batch.Text(call.object.ToObject().id);
       if (call.after >= 0) out.Raw(",\"after\":").Integer(call.after);
-      if (call.op != BatchCall::Op::Release) out.Raw(",\"name\":").String(call.name);
+      if (call.op != BatchCall::Op::Release) {
+        out.Raw(",\"name\":");
+        batch.Text(call.name);
+      }
       if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) {
         out.Raw(",\"args\":");
-        arguments.Write(call.args);
+        batch.Arguments(call.args);
       }
       if (call.op == BatchCall::Op::Set) out.Raw(",\"value\":").Value(call.value);
       out.Raw('}');

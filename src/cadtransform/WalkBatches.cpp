@@ -45,10 +45,12 @@ const std::vector<QString>& MembersOf(WalkEntityKind kind, const DrawingTransfor
 
 bool IsMethod(const QString& name) { return name == u"GetBoundingBox"; }
 
+}  // namespace
+
 // The kind of an entity by its object name, the name looked at where it is
 // (object names are short ASCII): a character beyond ASCII stands as a byte
 // no ASCII word holds, as in its UTF-8.
-WalkEntityKind KindOfName(const QString& name) {
+WalkEntityKind KindOfObjectName(const QString& name) {
   constexpr qsizetype kShortName = 64;
   if (name.size() > kShortName) return ClassifyObjectName(name.toStdString());
   std::array<char, kShortName> text;
@@ -58,8 +60,6 @@ WalkEntityKind KindOfName(const QString& name) {
   }
   return ClassifyObjectName(std::string_view(text.data(), static_cast<std::size_t>(name.size())));
 }
-
-}  // namespace
 
 std::vector<EntityReads> ReadEntities(cadlink::Automation& automation, const Variant& space,
                                       qint64 base, qint64 first, qint64 end,
@@ -89,7 +89,7 @@ std::vector<EntityReads> ReadEntities(cadlink::Automation& automation, const Var
       continue;
     }
     const std::vector<QString>& members =
-        MembersOf(KindOfName(name.value.ToString()), options);
+        MembersOf(KindOfObjectName(name.value.ToString()), options);
     reads.members.reserve(1 + members.size());
     reads.members.emplace_back(QStringLiteral("ObjectName"), std::move(named[head + 2 * e + 1]));
     for (const QString& member : members) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -63,6 +64,49 @@ char* WriteUtf8(char* p, char32_t code) {
   return p;
 }
 
+// Decimals with at most this many digits after the point are written
+// without to_chars (drawing coordinates to the millimetre and finer).
+constexpr int kShortFractionDigits = 4;
+constexpr double kPowersOfTen[kShortFractionDigits + 1] = {1e0, 1e1, 1e2, 1e3, 1e4};
+constexpr quint64 kIntegerPowersOfTen[kShortFractionDigits + 1] = {1, 10, 100, 1000, 10000};
+// The bits of a double's exponent, and those of its unit in the last place
+// (the exponent less 52) for a magnitude of at least 1.
+constexpr unsigned kMantissaBits = 52;
+constexpr double kUniqueDecimalLimit = 0.25;
+
+// The shortest text of a double that is no whole number, of magnitude from 1
+// up to 2^53, when it is a decimal of at most kShortFractionDigits after the
+// point: the text to_chars gives (fixed notation, which is the shorter one
+// there), or nullptr. With u the value's unit in the last place and
+// u * 10^k <= 1/4, at most one decimal of k places lies within half a unit of
+// the value, and the product value * 10^k rounded to a whole number (its
+// rounding error is below 1/4) is that decimal's digits whenever there is
+// one; dividing the digits by 10^k (both exact doubles) rounds once and tells
+// whether the decimal reads back as the value. Trying k = 1, 2, ... finds the
+// fewest places, so the fewest digits.
+char* WriteShortDecimal(char* p, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1)) return nullptr;
+  const auto exponent = std::bit_cast<quint64>(magnitude) >> kMantissaBits;
+  const double unit = std::bit_cast<double>((exponent - kMantissaBits) << kMantissaBits);
+  for (int k = 1; k <= kShortFractionDigits; ++k) {
+    if (unit * kPowersOfTen[k] > kUniqueDecimalLimit) return nullptr;
+    const double digits = std::nearbyint(magnitude * kPowersOfTen[k]);
+    if (digits / kPowersOfTen[k] != magnitude) continue;
+    const auto whole = static_cast<quint64>(digits);  // below 2^51
+    if (value < 0) *p++ = '-';
+    p = std::to_chars(p, p + kNumberChars, whole / kIntegerPowersOfTen[k]).ptr;
+    *p++ = '.';
+    quint64 fraction = whole % kIntegerPowersOfTen[k];
+    for (int i = k - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    return p + k;
+  }
+  return nullptr;
+}
+
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
@@ -106,7 +150,8 @@ JsonWriter& JsonWriter::Double(double value) {
     const auto whole = static_cast<qint64>(value);
     if (static_cast<double>(whole) == value) return Integer(whole);
     char* p = Room(kNumberChars);
-    at_ = std::to_chars(p, p + kNumberChars, value).ptr;
+    char* const shortDecimal = WriteShortDecimal(p, value);
+    at_ = shortDecimal ? shortDecimal : std::to_chars(p, p + kNumberChars, value).ptr;
     return *this;
   }
   if (!std::isfinite(value)) return Raw("null");

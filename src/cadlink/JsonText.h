@@ -53,6 +53,16 @@ class JsonWriter {
   JsonWriter& Value(const Variant& value);
   JsonWriter& Array(const VariantList& items);
 
+  // Where the text written so far ends, counted from where the array began.
+  std::size_t Written() const { return static_cast<std::size_t>(at_ - begin_); }
+  // The `size` bytes written before at `from` (a Written() of this line) once more.
+  JsonWriter& Again(std::size_t from, std::size_t size) {
+    char* const p = Room(size);  // may move the text: its start is taken after
+    std::memcpy(p, begin_ + from, size);
+    at_ += size;
+    return *this;
+  }
+
   // Cuts the array to the text written; the writer may go on writing after it.
   void Finish();
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <array>
 
 #include "cadlink/JsonText.h"
 #include "cadlink/LinkReplies.h"
@@ -29,6 +30,77 @@ void WriteObjectRequest(QByteArray& line, qint64 id, std::string_view op, const 
   if (value) out.Raw(",\"value\":").Value(*value);
   out.Raw("}\n");
 }
+
+// The texts and argument lists of a batch's calls. A text or a list that
+// several calls share (the entity a chain of calls is made on, a member name
+// made once, the pivot an entity is moved to, turned and scaled about) is
+// written once and its text copied after that: live data is told by where it
+// lies, and every call stays alive, unchanged, while its batch is written.
+class BatchWriter {
+ public:
+  explicit BatchWriter(JsonWriter& out) : out_(out) {}
+
+  void Text(const QString& text) {
+    const void* const data = text.constData();
+    if (const Written* seen = Find(texts_, data, text.size())) {
+      out_.Again(seen->from, seen->length);
+      return;
+    }
+    const std::size_t from = out_.Written();
+    out_.String(text);
+    Remember(texts_, nextText_, data, text.size(), from);
+  }
+
+  void Arguments(const VariantList& args) {
+    out_.Raw('[');
+    for (qsizetype i = 0; i < args.size(); ++i) {
+      if (i > 0) out_.Raw(',');
+      const Variant& arg = args[i];
+      if (arg.kind() == Variant::Kind::Array && !arg.ToList().isEmpty())
+        List(arg.ToList());
+      else
+        out_.Value(arg);
+    }
+    out_.Raw(']');
+  }
+
+ private:
+  struct Written {
+    const void* data = nullptr;
+    qsizetype size = 0;
+    std::size_t from = 0, length = 0;
+  };
+  static constexpr std::size_t kRememberedTexts = 8;  // a few member names and the entity
+  static constexpr std::size_t kRememberedLists = 2;  // a base point and a pivot
+
+  template <std::size_t N>
+  static const Written* Find(const std::array<Written, N>& seen, const void* data, qsizetype size) {
+    for (const Written& written : seen)
+      if (written.data == data && written.size == size) return &written;
+    return nullptr;
+  }
+  template <std::size_t N>
+  void Remember(std::array<Written, N>& seen, std::size_t& next, const void* data, qsizetype size,
+                std::size_t from) {
+    seen[next] = {data, size, from, out_.Written() - from};
+    next = (next + 1) % N;
+  }
+
+  void List(const VariantList& list) {
+    if (const Written* seen = Find(lists_, list.constData(), list.size())) {
+      out_.Again(seen->from, seen->length);
+      return;
+    }
+    const std::size_t from = out_.Written();
+    out_.Array(list);
+    Remember(lists_, nextList_, list.constData(), list.size(), from);
+  }
+
+  JsonWriter& out_;
+  std::array<Written, kRememberedTexts> texts_{};
+  std::array<Written, kRememberedLists> lists_{};
+  std::size_t nextText_ = 0, nextList_ = 0;
+};
 
 }  // namespace
 
@@ -147,6 +219,7 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
   request_.resize(0);  // its room stays from batch to batch
   {
     JsonWriter out(request_, static_cast<qsizetype>(calls.size()) * kRequestBytesPerCall);
+    BatchWriter batch(out);
     out.Raw("{\"id\":").Integer(id).Raw(",\"op\":\"batch\",\"calls\":[");
     for (std::size_t i = 0; i < calls.size(); ++i) {
       const BatchCall& call = calls[i];
@@ -156,10 +229,16 @@ BatchResults LinkConnection::Batch(const std::vector<BatchCall>& calls) {
       if (call.objectOf >= 0)
         out.Raw("{\"result\":").Integer(call.objectOf).Raw('}');
       else
-        out.String(call.object.ToObject().id);
+        batch.Text(call.object.ToObject().id);
       if (call.after >= 0) out.Raw(",\"after\":").Integer(call.after);
-      if (call.op != BatchCall::Op::Release) out.Raw(",\"name\":").String(call.name);
-      if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) out.Raw(",\"args\":").Array(call.args);
+      if (call.op != BatchCall::Op::Release) {
+        out.Raw(",\"name\":");
+        batch.Text(call.name);
+      }
+      if (call.op == BatchCall::Op::Call || !call.args.isEmpty()) {
+        out.Raw(",\"args\":");
+        batch.Arguments(call.args);
+      }
       if (call.op == BatchCall::Op::Set) out.Raw(",\"value\":").Value(call.value);
       out.Raw('}');
     }

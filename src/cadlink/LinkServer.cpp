@@ -3,14 +3,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QPointer>
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <exception>
 #include <limits>
-#include <unordered_map>
 
 #include "cadlink/JsonText.h"
 #include "cadlink/LineFraming.h"
@@ -25,7 +26,11 @@ namespace {
 
 constexpr int kProbeMilliseconds = 300;
 constexpr qsizetype kReplyBytesPerCall = 48;  // a batch reply's room, grown when short
-const QString kApplicationId = QStringLiteral("app");
+// What a connection keeps of a served line for the next ones: its bytes and
+// its calls up to these (a walk's batches take a few hundred KB and a few
+// thousand calls); an exceptional line gives its room back.
+constexpr qsizetype kMaxKeptLineBytes = qsizetype{8} << 20;
+constexpr std::size_t kMaxKeptCalls = std::size_t{1} << 15;
 
 LinkResult ProtocolError(const QString& message) {
   return LinkResult::Error(LinkError::Protocol, message);
@@ -70,52 +75,85 @@ QString ReferenceId(qint64 n) {
   return QString::fromLatin1(text, end - text);
 }
 
-// The number of an id "o<n>" as ReferenceId writes it; 0 (no reference) for
-// any other text.
-qint64 ReferenceNumber(QStringView id) {
-  constexpr qsizetype kMostDigits = std::numeric_limits<qint64>::digits10;
-  if (id.size() < 2 || id.size() > 1 + kMostDigits || id[0] != u'o' || id[1] == u'0') return 0;
-  qint64 n = 0;
-  for (const QChar c : id.sliced(1)) {
-    if (c < u'0' || c > u'9') return 0;
-    n = n * 10 + (c.unicode() - u'0');
-  }
-  return n;
-}
-
-// The ops a get, set, call or release request may name, told apart once.
-enum class CallOp { Get, Set, Call, Release, Other };
-CallOp OpOf(const std::string& op) {
-  switch (op.size()) {
-    case 3:
-      if (op == "get") return CallOp::Get;
-      if (op == "set") return CallOp::Set;
-      break;
-    case 4:
-      if (op == "call") return CallOp::Call;
-      break;
-    case 7:
-      if (op == "release") return CallOp::Release;
-      break;
-  }
-  return CallOp::Other;
+bool Batchable(RequestOp op) {
+  return op == RequestOp::Get || op == RequestOp::Set || op == RequestOp::Call || op == RequestOp::Release;
 }
 
 }  // namespace
 
+// What the later calls of a batch may need of an earlier call's result.
+struct LinkServer::CallOutcome {
+  bool ok = false;
+  bool isObject = false;      // its value is one object
+  qint64 object = kNoObject;  // that object as ObjectNumber names it
+};
+
 struct LinkServer::Peer {
   QPointer<QLocalSocket> socket;
-  LineBuffer lines;
+  // Bytes read and not yet taken as lines, and how many of them hold no '\n'.
+  // A line that is the whole of it (a batch usually is) is taken without a
+  // copy, and the bytes of a line served come back as the room of later reads.
+  QByteArray received;
+  qsizetype scanned = 0;
+  QByteArray spare;
   std::deque<QByteArray> queued;  // request lines not served yet
   bool greeted = false;
   bool waiting = false;  // an execute has not replied yet
+  // The line being served, kept from line to line for its room.
+  RequestLine request;
   // The objects handed out: "o<n>" is held[n - firstHeld]; a released one
   // leaves an empty place, and empty places at the front go, so a client that
   // releases in about the order it got its references keeps few of them.
   std::deque<std::shared_ptr<ServedObject>> held;
   qint64 firstHeld = 1;
-  std::unordered_map<const ServedObject*, qint64> numbers;  // the same object keeps its id
+  // The same object keeps its id. Open addressing: no allocation per object.
+  QHash<const ServedObject*, qint64> numbers;
   qint64 nextRef = 1;
+
+  // Reads what the socket holds and queues its whole lines; false when a line
+  // grows past the limit.
+  bool Receive(QLocalSocket& from) {
+    const qint64 available = from.bytesAvailable();
+    if (received.isEmpty() && spare.capacity() > received.capacity()) {
+      received.swap(spare);
+      received.resize(0);
+    }
+    if (available > 0) {
+      const qsizetype used = received.size();
+      received.resize(used + static_cast<qsizetype>(available));
+      const qint64 read = from.read(received.data() + used, available);
+      received.resize(used + static_cast<qsizetype>(std::max<qint64>(read, 0)));
+    }
+    while (true) {
+      const qsizetype end = received.indexOf('\n', scanned);
+      if (end < 0) {
+        scanned = received.size();
+        return received.size() <= kMaxLineBytes;
+      }
+      QByteArray line;
+      if (end + 1 == received.size()) {
+        line = std::move(received);
+        line.truncate(end);
+        received = QByteArray();
+      } else {
+        line = received.left(end);
+        received.remove(0, end + 1);
+      }
+      scanned = 0;
+      if (line.endsWith('\r')) line.chop(1);
+      queued.push_back(std::move(line));
+    }
+  }
+
+  // The number of a served object on this connection, given at its first travel.
+  qint64 Hold(const std::shared_ptr<ServedObject>& object) {
+    qint64& number = numbers[object.get()];
+    if (number == 0) {
+      number = nextRef++;
+      held.push_back(object);
+    }
+    return number;
+  }
 
   // Client form of a value, in place: served objects become {"ref": id}.
   void Export(Variant& value) {
@@ -125,12 +163,7 @@ struct LinkServer::Peer {
         if (ref.id.isEmpty()) value = Variant();
         return;
       }
-      auto [found, added] = numbers.try_emplace(ref.object.get(), nextRef);
-      if (added) {
-        held.push_back(ref.object);
-        ++nextRef;
-      }
-      value = ObjectRef{ReferenceId(found->second), nullptr, 0};
+      value = ObjectRef{ReferenceId(Hold(ref.object)), nullptr, 0};
       return;
     }
     if (!HoldsObject(value)) return;
@@ -148,34 +181,39 @@ struct LinkServer::Peer {
     }
     if (value.kind() == Variant::Kind::Array) {
       VariantList items;
-      items.reserve(value.ToList().size());
-      for (const Variant& item : value.ToList()) {
-        Variant imported;
-        if (!Import(item, imported, program)) return false;
-        items.append(std::move(imported));
-      }
+      if (!Import(value.ToList(), items, program)) return false;
       out = std::move(items);
       return true;
     }
-    auto object = Resolve(value.ToObject().id, program);
+    auto object = Resolve(ObjectNumber(value.ToObject().id), program);
     if (!object) return false;
     out = ObjectRef{value.ToObject().id, std::move(object), 0};
     return true;
   }
+  bool Import(const VariantList& values, VariantList& out, ServedProgram& program) {
+    out.reserve(values.size());
+    for (const Variant& item : values) {
+      Variant imported;
+      if (!Import(item, imported, program)) return false;
+      out.append(std::move(imported));
+    }
+    return true;
+  }
 
-  std::shared_ptr<ServedObject> Resolve(const QString& id, ServedProgram& program) {
-    if (id == kApplicationId) return program.Application();
-    const qint64 slot = ReferenceNumber(id) - firstHeld;
-    if (slot < 0 || slot >= static_cast<qint64>(held.size())) return nullptr;
+  // The object an ObjectNumber names; none for a released or unknown one.
+  std::shared_ptr<ServedObject> Resolve(qint64 number, ServedProgram& program) {
+    if (number == kApplicationObject) return program.Application();
+    const qint64 slot = number - firstHeld;
+    if (number == kNoObject || slot < 0 || slot >= static_cast<qint64>(held.size())) return nullptr;
     return held[static_cast<std::size_t>(slot)];
   }
 
-  void Release(const QString& id) {
-    const qint64 slot = ReferenceNumber(id) - firstHeld;
-    if (slot < 0 || slot >= static_cast<qint64>(held.size())) return;
+  void Release(qint64 number) {
+    const qint64 slot = number - firstHeld;
+    if (number <= kNoObject || slot < 0 || slot >= static_cast<qint64>(held.size())) return;
     std::shared_ptr<ServedObject>& object = held[static_cast<std::size_t>(slot)];
     if (!object) return;
-    numbers.erase(object.get());
+    numbers.remove(object.get());
     object.reset();
     while (!held.empty() && !held.front()) {
       held.pop_front();
@@ -264,9 +302,7 @@ void LinkServer::ReadFrom(QLocalSocket* socket) {
   auto found = peers_.find(socket);
   if (found == peers_.end()) return;
   const std::shared_ptr<Peer> peer = found->second;
-  peer->lines.Append(socket->readAll());
-  while (auto line = peer->lines.TakeLine()) peer->queued.push_back(*line);
-  if (peer->lines.Overflowed()) {
+  if (!peer->Receive(*socket)) {
     socket->abort();
     Drop(socket);
     return;
@@ -277,10 +313,13 @@ void LinkServer::ReadFrom(QLocalSocket* socket) {
 void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
   // One at a time, in order: an execute whose reply is pending holds the rest.
   while (!peer->waiting && !peer->queued.empty() && peer->socket) {
-    const QByteArray line = std::move(peer->queued.front());
+    QByteArray line = std::move(peer->queued.front());
     peer->queued.pop_front();
-    const auto request = ReadRequestLine(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
-    if (!request) {
+    // The peer's kept request, taken for the while: a call served may run
+    // events that serve the peer's next lines (into a request of their own).
+    RequestLine request = std::move(peer->request);
+    if (!ReadRequestLine(std::string_view(line.constData(), static_cast<std::size_t>(line.size())), request)) {
+      peer->request = std::move(request);
       // Not JSON: the line's id is unknown, so the connection ends.
       Reply(*peer, std::nullopt, ProtocolError(QStringLiteral("a line that is not a JSON object")));
       peer->queued.clear();
@@ -288,7 +327,10 @@ void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
       peer->socket->disconnectFromServer();
       return;
     }
-    Dispatch(peer, *request);
+    Dispatch(peer, request);
+    if (request.calls.capacity() + request.spareCalls.capacity() <= kMaxKeptCalls)
+      peer->request = std::move(request);
+    if (line.capacity() <= kMaxKeptLineBytes) peer->spare = std::move(line);
   }
 }
 
@@ -298,8 +340,8 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& 
     return;
   }
   const qint64 id = *request.id;
-  const std::string& op = request.call.op;
-  if (op == "hello") {
+  const RequestOp op = request.call.op;
+  if (op == RequestOp::Hello) {
     peer->greeted = true;
     const QJsonObject hello{{QStringLiteral("protocol"), kProtocolVersion},
                             {QStringLiteral("server"), serverText_},
@@ -318,7 +360,7 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& 
     return;
   }
 
-  if (op == "execute") {
+  if (op == RequestOp::Execute) {
     if (!request.topic || !request.text) {
       Reply(*peer, id, ProtocolError(QStringLiteral("execute needs a topic and a text")));
       return;
@@ -352,7 +394,7 @@ void LinkServer::Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& 
     return;
   }
 
-  if (op == "batch" && offerBatches_) {
+  if (op == RequestOp::Batch && offerBatches_) {
     ServeBatch(*peer, id, request);
     return;
   }
@@ -364,11 +406,12 @@ void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
     Reply(peer, id, ProtocolError(QStringLiteral("a batch needs an array of calls")));
     return;
   }
-  std::vector<LinkResult> results;
-  results.reserve(request.calls.size());
+  // The server's kept outcomes and reply buffer, taken for the while: a call
+  // served may run events that reply to others.
+  std::vector<CallOutcome> outcomes = std::move(outcomes_);
+  outcomes.clear();
+  outcomes.reserve(request.calls.size());
   // The reply is written straight as text: a batch may hold thousands of calls.
-  // Into the server's kept buffer, taken for the while: a call served may run
-  // events that reply to others.
   QByteArray line = std::move(replyText_);
   line.resize(0);
   {
@@ -378,87 +421,101 @@ void LinkServer::ServeBatch(Peer& peer, qint64 id, const RequestLine& request) {
       LinkResult result;
       if (!call.isObject) {
         result = ProtocolError(QStringLiteral("a call that is not an object"));
-      } else if (const CallOp op = OpOf(call.op); op != CallOp::Get && op != CallOp::Set &&
-                                                  op != CallOp::Call && op != CallOp::Release) {
-        result = ProtocolError("an op that cannot be batched: " + QString::fromStdString(call.op));
+      } else if (!Batchable(call.op)) {
+        result = ProtocolError("an op that cannot be batched: " + call.OpText());
       } else {
-        result = ServeCall(peer, call, &results);
+        result = ServeCall(peer, call, &outcomes);
       }
       ++served_;
-      if (!results.empty()) out.Raw(',');
-      if (result.ok()) {
-        peer.Export(result.value);
-        out.Raw("{\"ok\":true,\"value\":").Value(result.value);
-      } else {
+      if (!outcomes.empty()) out.Raw(',');
+      CallOutcome& outcome = outcomes.emplace_back();
+      if (!result.ok()) {
         out.Raw("{\"ok\":false,");
         WriteError(out, result);
+        out.Raw('}');
+        continue;
+      }
+      outcome.ok = true;
+      out.Raw("{\"ok\":true,\"value\":");
+      const Variant& value = result.value;
+      if (!value.IsObject()) {
+        if (value.kind() == Variant::Kind::Array) peer.Export(result.value);  // it may hold objects
+        out.Value(result.value);
+      } else if (const ObjectRef& ref = value.ToObject(); ref.object) {
+        // Written from its number: {"ref":"o<n>"}.
+        outcome.isObject = true;
+        outcome.object = peer.Hold(ref.object);
+        out.Raw("{\"ref\":\"o").Integer(outcome.object).Raw("\"}");
+      } else if (ref.id.isEmpty()) {
+        out.Raw("null");
+      } else {
+        outcome.isObject = true;
+        outcome.object = ObjectNumber(ref.id);
+        out.Value(value);
       }
       out.Raw('}');
-      results.push_back(std::move(result));
     }
     out.Raw("]}\n");
   }
   if (peer.socket && peer.socket->isOpen()) peer.socket->write(line);
   replyText_ = std::move(line);
+  outcomes_ = std::move(outcomes);
 }
 
 LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
-                                 const std::vector<LinkResult>* earlier) {
-  const CallOp op = OpOf(request.op);
-  const QString* objectId = nullptr;
+                                 const std::vector<CallOutcome>* earlier) {
+  const RequestOp op = request.op;
+  qint64 object = request.object;
+  bool named = request.target == CallRequest::Target::Id;
   if (earlier) {
     // In a batch: an earlier call that must have succeeded, and an earlier
-    // call's result (already in client form) as the object.
+    // call's result as the object.
     const auto index = [&](qint64 k) -> qsizetype {
       return k >= 0 && k < static_cast<qint64>(earlier->size()) ? static_cast<qsizetype>(k) : -1;
     };
     if (request.hasAfter) {
       const qsizetype k = index(request.after);
       if (k < 0) return ProtocolError(QStringLiteral("after must name an earlier call"));
-      if (!(*earlier)[k].ok())
+      if (!(*earlier)[k].ok)
         return LinkResult::Error(LinkError::Skipped, QStringLiteral("call %1 failed").arg(k));
     }
     if (request.target == CallRequest::Target::Result) {
       const qsizetype k = index(request.resultOf);
       if (k < 0) return ProtocolError(QStringLiteral("obj must name an earlier call's result"));
-      const LinkResult& source = (*earlier)[k];
-      if (!source.ok())
+      const CallOutcome& source = (*earlier)[k];
+      if (!source.ok)
         return LinkResult::Error(LinkError::Skipped, QStringLiteral("call %1 failed").arg(k));
-      if (!source.value.IsObject())
+      if (!source.isObject)
         return LinkResult::Error(LinkError::BadRef, QStringLiteral("call %1 gave no object").arg(k));
-      objectId = &source.value.ToObject().id;
+      object = source.object;
+      named = true;
     }
   }
-  if (!objectId) {
-    if (request.target != CallRequest::Target::Id)
-      return ProtocolError(request.op.empty() ? QStringLiteral("a request without an op")
-                                              : QStringLiteral("a request without obj"));
-    objectId = &request.objectId;
-  }
-  if (op == CallOp::Release) {
-    peer.Release(*objectId);
+  if (!named)
+    return ProtocolError(op == RequestOp::None ? QStringLiteral("a request without an op")
+                                               : QStringLiteral("a request without obj"));
+  if (op == RequestOp::Release) {
+    peer.Release(object);
     return LinkResult::Value();
   }
-  const bool known = op == CallOp::Get || op == CallOp::Set || op == CallOp::Call;
-  if (!known || !request.name || (op == CallOp::Set && !request.hasValue)) {
-    const QString text = QString::fromStdString(request.op);
+  const bool known = op == RequestOp::Get || op == RequestOp::Set || op == RequestOp::Call;
+  if (!known || !request.name || (op == RequestOp::Set && !request.hasValue)) {
+    const QString text = request.OpText();
     return ProtocolError(known ? "a " + text + " request with missing fields" : "an unknown op " + text);
   }
-  static const VariantList kNoArgs;
-  if (!request.argsAreValues || (request.hasArgs && request.args.kind() != Variant::Kind::Array) ||
-      !request.valueIsValue)
+  if (!request.argsAreValues || !request.valueIsValue)
     return ProtocolError(QStringLiteral("args must be an array of values"));
-  const auto object = peer.Resolve(*objectId, program_);
-  if (!object) return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
+  const auto served = peer.Resolve(object, program_);
+  if (!served) return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
   // Arguments and values that hold no reference (nearly all) go to the object as they came.
-  const VariantList* args = request.hasArgs ? &request.args.ToList() : &kNoArgs;
+  const VariantList* args = &request.args;
   const Variant* value = &request.value;
-  Variant servedArgs;
+  VariantList servedArgs;
   Variant servedValue;
-  if (HoldsObject(request.args)) {
+  if (request.argsHoldObjects) {
     if (!peer.Import(request.args, servedArgs, program_))
       return LinkResult::Error(LinkError::BadRef, QStringLiteral("an unknown reference"));
-    args = &servedArgs.ToList();
+    args = &servedArgs;
   }
   if (HoldsObject(request.value)) {
     if (!peer.Import(request.value, servedValue, program_))
@@ -467,9 +524,9 @@ LinkResult LinkServer::ServeCall(Peer& peer, const CallRequest& request,
   }
   const QString& name = *request.name;
   try {
-    if (op == CallOp::Get) return object->Get(name, *args);
-    if (op == CallOp::Set) return object->Set(name, *value, *args);
-    return object->Call(name, *args);
+    if (op == RequestOp::Get) return served->Get(name, *args);
+    if (op == RequestOp::Set) return served->Set(name, *value, *args);
+    return served->Call(name, *args);
   } catch (const std::exception& e) {
     return LinkResult::Error(LinkError::Failed, QString::fromUtf8(e.what()));
   }

@@ -52,13 +52,15 @@ class LinkServer : public QObject {
 
  private:
   struct Peer;
+  struct CallOutcome;
   void Accept();
   void ReadFrom(QLocalSocket* socket);
   void ServeLines(const std::shared_ptr<Peer>& peer);
   void Dispatch(const std::shared_ptr<Peer>& peer, const RequestLine& request);
   void ServeBatch(Peer& peer, qint64 id, const RequestLine& request);
-  // A get, set, call or release; in a batch `earlier` holds the results so far.
-  LinkResult ServeCall(Peer& peer, const CallRequest& request, const std::vector<LinkResult>* earlier);
+  // A get, set, call or release; in a batch `earlier` holds what the calls so
+  // far gave.
+  LinkResult ServeCall(Peer& peer, const CallRequest& request, const std::vector<CallOutcome>* earlier);
   // Replies to the request of that id (none: the request had none).
   void Reply(Peer& peer, std::optional<qint64> id, LinkResult result);
   void Drop(QLocalSocket* socket);
@@ -73,6 +75,7 @@ class LinkServer : public QObject {
   qint64 served_ = 0;
   bool offerBatches_ = true;
   QByteArray replyText_;  // the reply line being written, its room kept from reply to reply
+  std::vector<CallOutcome> outcomes_;  // of a batch's calls, their room kept from batch to batch
 };
 
 }  // namespace velmora::cadlink

@@ -31,18 +31,31 @@ void Stamp(Variant& value, int link) {
 }
 
 bool RefsBelongTo(const Variant& value, int link) {
-  if (value.kind() == Variant::Kind::Array) {
-    for (const Variant& item : value.ToList())
-      if (!RefsBelongTo(item, link)) return false;
-    return true;
+  switch (value.kind()) {
+    case Variant::Kind::Object:
+      return value.ToObject().link == link;
+    case Variant::Kind::Array:
+      // Items that hold no reference (the numbers of a point) are passed over here.
+      for (const Variant& item : value.ToList()) {
+        const Variant::Kind kind = item.kind();
+        if ((kind == Variant::Kind::Object || kind == Variant::Kind::Array) && !RefsBelongTo(item, link))
+          return false;
+      }
+      return true;
+    default:
+      return true;
   }
-  return !value.IsObject() || value.ToObject().link == link;
 }
 
 bool RefsBelongTo(const VariantList& values, int link) {
   for (const Variant& value : values)
     if (!RefsBelongTo(value, link)) return false;
   return true;
+}
+
+// A value that may hold a reference, told without a call.
+bool MayHoldObject(const Variant& value) {
+  return value.kind() == Variant::Kind::Object || value.kind() == Variant::Kind::Array;
 }
 
 }  // namespace
@@ -183,19 +196,30 @@ Variant SocketAutomation::Call(const Variant& object, const QString& name,
 }
 
 int SocketAutomation::BatchLink(const std::vector<BatchCall>& calls) const {
+  if (!options_.useBatches) return 0;
+  // One pass: the connection of the objects called, and every reference
+  // passed as an argument of that connection too. Arguments met before the
+  // first object called (only in a malformed batch) are looked at after it.
   int link = 0;
+  bool argumentsLeft = false;
   for (const BatchCall& call : calls) {
-    if (call.objectOf >= 0) continue;
-    if (!call.object.IsObject()) return 0;
-    if (link == 0) link = call.object.ToObject().link;
-    if (call.object.ToObject().link != link) return 0;
+    if (call.objectOf < 0) {
+      if (!call.object.IsObject()) return 0;
+      const int of = call.object.ToObject().link;
+      if (link == 0) link = of;
+      if (of != link) return 0;
+    }
+    if (link == 0) {
+      argumentsLeft = true;
+      continue;
+    }
+    if (!RefsBelongTo(call.args, link) || (MayHoldObject(call.value) && !RefsBelongTo(call.value, link))) return 0;
   }
   auto found = links_.find(link);
-  if (!options_.useBatches || found == links_.end() || !found->second->IsOpen() ||
-      !found->second->Peer().batches)
-    return 0;
-  for (const BatchCall& call : calls)
-    if (!RefsBelongTo(call.args, link) || !RefsBelongTo(call.value, link)) return 0;
+  if (found == links_.end() || !found->second->IsOpen() || !found->second->Peer().batches) return 0;
+  if (argumentsLeft)
+    for (const BatchCall& call : calls)
+      if (!RefsBelongTo(call.args, link) || !RefsBelongTo(call.value, link)) return 0;
   return link;
 }
 
@@ -242,7 +266,7 @@ BatchResults SocketAutomation::Batch(const std::vector<BatchCall>& calls) {
   bool closed = false;
   for (LinkResult& result : results) {
     closed = closed || result.error == LinkError::Closed;
-    if (result.ok()) Stamp(result.value, link);
+    if (result.ok() && MayHoldObject(result.value)) Stamp(result.value, link);
   }
   if (closed) Forget(link);
   return results;

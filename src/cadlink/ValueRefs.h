@@ -6,12 +6,17 @@
 
 namespace velmora::cadlink {
 
-inline bool HoldsObject(const Variant& value) {
-  if (value.IsObject()) return true;
-  if (value.kind() != Variant::Kind::Array) return false;
-  for (const Variant& item : value.ToList())
+inline bool HoldsObject(const Variant& value);
+
+inline bool HoldsObject(const VariantList& items) {
+  for (const Variant& item : items)
     if (HoldsObject(item)) return true;
   return false;
+}
+
+inline bool HoldsObject(const Variant& value) {
+  if (value.IsObject()) return true;
+  return value.kind() == Variant::Kind::Array && HoldsObject(value.ToList());
 }
 
 }  // namespace velmora::cadlink

@@ -174,8 +174,7 @@ class Walk {
       ++report.skipped;
       return;
     }
-    const std::string nameText = objectName.toStdString();
-    const WalkEntityKind kind = ClassifyObjectName(nameText);
+    const WalkEntityKind kind = KindOfObjectName(objectName);
     const DrawingTransformOptions& options = c_.options;
     if ((kind == WalkEntityKind::Image && !options.processImages) ||
         (kind == WalkEntityKind::Reference && !options.processXrefs && IsExternalReference(entity))) {
@@ -219,7 +218,7 @@ class Walk {
       // A box the transformation cannot take whole may still hold vertices it can.
       if (kind == WalkEntityKind::Generic && writing_ != VertexWriting::Fails &&
           (!fit.ok || !MovesAsRigidBody(fit, box.max.z - box.min.z))) {
-        if (Vertices(entity, nameText, report)) return;
+        if (Vertices(entity, objectName, report)) return;
       }
       if (!fit.ok) {
         ++report.entitiesLeft;
@@ -235,12 +234,12 @@ class Walk {
   }
 
   // True when the entity's vertices were transformed; false when it goes on as a body.
-  bool Vertices(const Variant& entity, const std::string& name, DrawingTransformReport& report) {
+  bool Vertices(const Variant& entity, const QString& name, DrawingTransformReport& report) {
     const auto coordinates = TryGet(entity, QStringLiteral("Coordinates"));
     if (!coordinates || coordinates->ToList().size() < 2) return false;
     std::vector<double> values;
     for (const Variant& v : coordinates->ToList()) values.push_back(v.ToDouble(0));
-    const int stride = CoordinateStride(name);
+    const int stride = CoordinateStride(name.toStdString());
     std::vector<double> transformed = values;
     const int failed = TransformVertices(c_.transform, transformed, stride);
     VariantList list;

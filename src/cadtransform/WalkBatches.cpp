@@ -1,5 +1,8 @@
 #include "cadtransform/WalkBatches.h"
 
+#include <array>
+#include <string_view>
+
 #include "drawing/EntityRules.h"
 
 namespace velmora::cadtransform {
@@ -44,6 +47,20 @@ bool IsMethod(const QString& name) { return name == u"GetBoundingBox"; }
 
 }  // namespace
 
+// The kind of an entity by its object name, the name looked at where it is
+// (object names are short ASCII): a character beyond ASCII stands as a byte
+// no ASCII word holds, as in its UTF-8.
+WalkEntityKind KindOfObjectName(const QString& name) {
+  constexpr qsizetype kShortName = 64;
+  if (name.size() > kShortName) return ClassifyObjectName(name.toStdString());
+  std::array<char, kShortName> text;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    text[static_cast<std::size_t>(i)] = c < 0x80 ? static_cast<char>(c) : '\x80';
+  }
+  return ClassifyObjectName(std::string_view(text.data(), static_cast<std::size_t>(name.size())));
+}
+
 std::vector<EntityReads> ReadEntities(cadlink::Automation& automation, const Variant& space,
                                       qint64 base, qint64 first, qint64 end,
                                       const DrawingTransformOptions& options,
@@ -72,7 +89,7 @@ std::vector<EntityReads> ReadEntities(cadlink::Automation& automation, const Var
       continue;
     }
     const std::vector<QString>& members =
-        MembersOf(ClassifyObjectName(name.value.ToString().toStdString()), options);
+        MembersOf(KindOfObjectName(name.value.ToString()), options);
     reads.members.reserve(1 + members.size());
     reads.members.emplace_back(QStringLiteral("ObjectName"), std::move(named[head + 2 * e + 1]));
     for (const QString& member : members) {

@@ -14,6 +14,7 @@
 
 #include "cadlink/Automation.h"
 #include "drawing/DrawingTransformOptions.h"
+#include "drawing/EntityRules.h"
 
 namespace velmora::cadtransform {
 
@@ -25,6 +26,10 @@ struct EntityReads {
   // The result read ahead for `name`, if it was.
   const cadlink::LinkResult* Find(const QString& name) const;
 };
+
+// The kind of an entity by its object name (ClassifyObjectName), the name
+// looked at where it is.
+WalkEntityKind KindOfObjectName(const QString& name);
 
 // Reads the entities at indexes [first, end) of model space (a collection
 // counted from `base`): first their Item and ObjectName, then by kind the

@@ -165,6 +165,41 @@ TEST_F(AutomationBatchTest, AConnectionThatDropsInTheMiddleFailsEveryCallOfTheBa
   EXPECT_EQ(automation.Batch({BatchCall::Get(app, "Caption")})[0].error, LinkError::BadRef);
 }
 
+// Calls that share an argument list (the pivot an entity is moved to, turned
+// and scaled about) or a name each get the whole list or name, among those of
+// other calls, in other places of the arguments and inside other lists.
+TEST_F(AutomationBatchTest, ArgumentListsSharedByCallsReachEveryOneOfThem) {
+  auto server = Serve(true);
+  SocketAutomation automation(Options(true));
+  const Variant app = automation.GetActiveObject(kProgId);
+  const Variant base = PointVariant(7424001, 5548000.5, 0);
+  const Variant pivot = PointVariant(5600150.123456789, 7500125.987654321, 1e-300);
+  const Variant other = PointVariant(5600150.123456789, 7500125.987654321, 1e-300);  // equal, not shared
+  const Variant none = VariantList{};
+  const Variant both = VariantList{pivot, base};
+  const std::vector<VariantList> sent = {
+      {base, pivot}, {pivot, 0.25}, {pivot, 1.0000001}, {other, base, pivot},  {none, none, pivot},
+      {both, pivot}, {"x", both, both},  {base, base, base}, {kValues, pivot}, {app, pivot, app}};
+  // Names that share their characters: the shorter one is another name.
+  static const char16_t kEchoes[] = u"EchoEcho";
+  const QString echo = QString::fromRawData(reinterpret_cast<const QChar*>(kEchoes), 4);
+  const QString shorter = QString::fromRawData(reinterpret_cast<const QChar*>(kEchoes), 2);
+  std::vector<BatchCall> calls;
+  for (const VariantList& args : sent) {
+    calls.push_back(BatchCall::Call(app, echo, args));
+    calls.push_back(BatchCall::Call(app, shorter, args));
+  }
+  const BatchResults results = automation.Batch(calls);
+  ASSERT_EQ(results.size(), 2 * sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(results[2 * i + 1].error, LinkError::NoMember) << i;
+    if (i + 1 < sent.size()) {
+      EXPECT_EQ(results[2 * i].value, Variant(sent[i])) << i;
+    }
+  }
+  EXPECT_EQ(results[2 * sent.size() - 2].value.ToList().value(1), pivot);
+}
+
 // The wire form: hello offers "batch"; one request, one reply with a result
 // per call; results named by later calls; a peer without batches refuses the op.
 TEST_F(AutomationBatchTest, OnTheWire) {

@@ -392,9 +392,9 @@ TEST(LinkRequests, FieldsAsTheServerLooksAtThem) {
   const auto single = ReadRequestLine(R"({"args":[[1.5,2,0]],"id":12,"name":"Move","obj":"o3","op":"call"})");
   ASSERT_TRUE(single.has_value());
   EXPECT_EQ(single->id, 12);
-  EXPECT_EQ(single->call.op, "call");
+  EXPECT_EQ(single->call.op, RequestOp::Call);
   EXPECT_EQ(single->call.target, CallRequest::Target::Id);
-  EXPECT_EQ(single->call.objectId, "o3");
+  EXPECT_EQ(single->call.object, 3);
   EXPECT_EQ(single->call.name, QString("Move"));
   EXPECT_TRUE(Identical(single->call.args, VariantList{VariantList{1.5, 2, 0}}));
 
@@ -414,7 +414,7 @@ TEST(LinkRequests, FieldsAsTheServerLooksAtThem) {
   EXPECT_TRUE(batch->calls[2].hasValue);
   EXPECT_FALSE(batch->calls[2].valueIsValue);
   EXPECT_TRUE(batch->calls[2].hasArgs);
-  EXPECT_TRUE(batch->calls[2].args.IsEmpty());  // null: no array, refused by the server
+  EXPECT_FALSE(batch->calls[2].argsAreValues);  // null: no array, refused by the server
 
   // Names alike in length and ends, in turn, each read as itself.
   const auto names = ReadRequestLine(

@@ -17,6 +17,28 @@
 
 using namespace velmora::cadlink;
 
+namespace {
+
+bool SameCall(const CallRequest& a, const CallRequest& b) {
+  return a.op == b.op && a.opText == b.opText && a.target == b.target && a.isObject == b.isObject &&
+         a.hasAfter == b.hasAfter && a.hasArgs == b.hasArgs && a.argsAreValues == b.argsAreValues &&
+         (!a.argsAreValues || a.argsHoldObjects == b.argsHoldObjects) &&
+         a.hasValue == b.hasValue && a.valueIsValue == b.valueIsValue && a.object == b.object &&
+         a.resultOf == b.resultOf && a.after == b.after && a.name == b.name &&
+         (!a.argsAreValues || a.args == b.args) && (!a.valueIsValue || a.value == b.value);
+}
+
+bool SameLine(const RequestLine& a, const RequestLine& b) {
+  if (a.id != b.id || a.topic != b.topic || a.text != b.text || a.wait != b.wait || a.hasCalls != b.hasCalls ||
+      !SameCall(a.call, b.call) || a.calls.size() != b.calls.size())
+    return false;
+  for (std::size_t i = 0; i < a.calls.size(); ++i)
+    if (!SameCall(a.calls[i], b.calls[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A copy of exactly the input, so that any read past it is caught.
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -36,8 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!qt || !(*qt == *value)) std::abort();
   }
 
+  // A server reads every line of a connection into the same request: what it
+  // reads must not depend on the lines before.
+  static RequestLine kept;
+  const bool keptRead = ReadRequestLine(text, kept);
   if (const auto request = ReadRequestLine(text)) {
     if (request->calls.size() > size) std::abort();
+    if (!keptRead || !SameLine(kept, *request)) std::abort();
+  } else if (keptRead) {
+    std::abort();
   }
   if (const auto reply = ReadReplyLine(text)) {
     const auto* begin = reinterpret_cast<const char*>(bytes.constData());

@@ -33,11 +33,13 @@ Variant VariantOf(const Number& number) {
   return number.isInteger ? Variant(number.integer) : Variant(number.value);
 }
 
-void AppendNumber(VariantList& list, const Number& number) {
+// The number made a value in place at the end of `list`.
+template <typename List>
+void AppendNumber(List& list, const Number& number) {
   if (number.isInteger)
-    list.emplaceBack(number.integer);
+    list.emplace_back(number.integer);
   else
-    list.emplaceBack(number.value);
+    list.emplace_back(number.value);
 }
 
 // A number written with a fraction or an exponent: an integer when its value
@@ -649,13 +651,7 @@ bool JsonReader::ReadArrayList(VariantList& out, bool& isValue) {
     }
     // Something else follows (or the text is cut or malformed there): the
     // general way from the last number on, as if it had read them.
-    items_.reserve(items_.size() + numbers_.size());
-    for (const JsonNumber& number : numbers_) {
-      if (number.isInteger)
-        items_.emplace_back(number.integer);
-      else
-        items_.emplace_back(number.value);
-    }
+    for (const JsonNumber& number : numbers_) AppendNumber(items_, number);
   }
   bool read = true;
   while (read && NextItem()) {
@@ -664,12 +660,7 @@ bool JsonReader::ReadArrayList(VariantList& out, bool& isValue) {
     if (next == Next::Number) {
       JsonNumber number;
       read = ReadNumberAt(number);
-      if (read && isValue) {
-        if (number.isInteger)
-          items_.emplace_back(number.integer);
-        else
-          items_.emplace_back(number.value);
-      }
+      if (read && isValue) AppendNumber(items_, number);
     } else if (next == Next::Array) {
       VariantList items;
       read = ReadArrayList(items, itemIsValue);

@@ -46,27 +46,38 @@
 //   build-rel/bin/DrawingTransformBench --benchmark_filter=/100000
 //
 // ActiveX walk, 100,000 entities, per entity in processor time, the range of
-// five runs on the 2-core build machine at rest (load average 1.2 to 1.7).
-// "Before": the link reading and writing JSON through QJsonDocument and
-// QByteArray appends, a QHash of reference ids, the walk keeping a map per
-// entity (load 1.8 to 3.4, median of three).
+// seven runs on the 2-core build machine at rest (load average 0.5 to 1.0).
+// "First": the link reading and writing JSON through QJsonDocument and
+// QByteArray appends; "then": its own writer and one-pass reader, integer
+// reference ids (52-60k entities/s, link 6.4-8.3 µs); "now": the serving side
+// reads each line into a request kept per connection (calls, argument lists
+// and the socket's buffer keep their room from batch to batch, object ids
+// read as numbers, earlier results kept as what later calls need), numbers
+// read eight digits at a time and long decimals divided exactly in integers,
+// arrays of numbers made in place, batch replies read straight into their
+// results, shared names and argument lists written once per batch; and this
+// benchmark's wrapping of the simulator's objects no longer copies every
+// argument list and result (a cost it counted as the link's).
 //
-//   route             entities/s         link µs          of it client     simulator µs
-//                     before   after     before  after    before  after
-//   in process         99.6k   88-138k     2.4   <0.2       -       -        4.0-6.4
-//   batches            22.7k   52-60k     34.8   6.4-8.3    9.6   1.9-3.0   5.9-7.5
-//   one by one          1.9k   2.6k      493     445      219     188       5.1 (one run)
+//   route        entities/s                  link µs                  of it client   simulator µs
+//                first   then     now        first  then     now       first  now
+//   in process   99.6k   88-138k  140-142k    2.4   <0.2     <0.2        -      -     3.8-3.9
+//   batches      22.7k   52-60k   65-95k     34.8   6.4-8.3  3.0-5.1    9.6  1.2-2.2  3.8-6.9
+//   one by one    1.9k   2.6k     2.0-2.1k  493     445      520-550  219    231-245  6.2 (one run)
 //
-// In instructions (callgrind, 10,000 entities, ActiveXWalkOverSocket) the link
-// went from about 120,000 per entity (client 60k, serving side 60k) to 60,000
-// (client 22k, serving side 38k) against 26,000 in the simulator's objects:
-// the link now costs about what the simulator does in time, twice its
-// instructions. Most of what is left is the serving side reading each call's
-// arguments into lists of Variant (an allocation per point). One call at a
-// time the link is a socket round trip per call (two thread wake-ups),
-// whatever the encoding. The MicroStation 10+ walk over the socket
-// (ComWalkOverSocket/100000): 20-29k entities/s, link 6-8 µs against 26-37 µs
-// of simulator, most of it writing the design file after the changes.
+// Over the socket with batches the link now takes less processor time than
+// the simulator in every run but one whose sampled simulator time fell low
+// (link/simulator 0.64 to 0.95), and less wall time (link_s 0.27-0.46 s
+// against cad_s 0.47-0.86 s): the link is not what limits the walk. In
+// instructions (callgrind, 10,000 entities) the link went from about 120,000
+// per entity to 60,000 and now 41,000 (client 12.8k, serving side 28k)
+// against about 24,000 in the simulator's objects, whose instructions are
+// slower (hash lookups over a drawing that no longer fits the caches). What
+// is left is mostly the reading of each call's member names and numbers.
+// One call at a time the link is a socket round trip per call (two thread
+// wake-ups), whatever the encoding. The MicroStation 10+ walk over the socket
+// (ComWalkOverSocket/100000): 20k entities/s, link 7.4 µs against 38 µs of
+// simulator, most of it writing the design file after the changes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -243,11 +254,17 @@ class TimedObject : public cadlink::ServedObject {
   cadlink::LinkResult Get(const QString& n, const cadlink::VariantList& a) override {
     return Timed([&] { return inner_->Get(n, a); });
   }
+  // Arguments that hold none of this benchmark's wrapped objects (nearly all)
+  // reach the simulator as they came, without a copy.
   cadlink::LinkResult Set(const QString& n, const cadlink::Variant& v, const cadlink::VariantList& a) override {
-    return Timed([&] { return inner_->Set(n, v, Unwrapped(a)); });
+    if (!cadlink::HoldsObject(a)) return Timed([&] { return inner_->Set(n, v, a); });
+    const cadlink::VariantList args = Unwrapped(a);
+    return Timed([&] { return inner_->Set(n, v, args); });
   }
   cadlink::LinkResult Call(const QString& n, const cadlink::VariantList& a) override {
-    return Timed([&] { return inner_->Call(n, Unwrapped(a)); });
+    if (!cadlink::HoldsObject(a)) return Timed([&] { return inner_->Call(n, a); });
+    const cadlink::VariantList args = Unwrapped(a);
+    return Timed([&] { return inner_->Call(n, args); });
   }
 
  private:
@@ -265,7 +282,8 @@ class TimedObject : public cadlink::ServedObject {
     } else {
       result = f();
     }
-    if (result.ok()) result.value = Wrapped(result.value);
+    // Values without objects (nearly all) are handed on as they are.
+    if (result.ok() && cadlink::HoldsObject(result.value)) result.value = Wrapped(result.value);
     return result;
   }
   static cadlink::Variant Wrapped(const cadlink::Variant& v) {
@@ -279,7 +297,6 @@ class TimedObject : public cadlink::ServedObject {
     return cadlink::Reference(std::make_shared<TimedObject>(v.ToObject().object));
   }
   static cadlink::VariantList Unwrapped(const cadlink::VariantList& args) {
-    if (!cadlink::HoldsObject(cadlink::Variant(args))) return args;
     cadlink::VariantList items;
     for (const cadlink::Variant& item : args) {
       const auto* timed = item.IsObject() ? dynamic_cast<TimedObject*>(item.ToObject().object.get()) : nullptr;

@@ -1,9 +1,25 @@
 #include "cadlink/LineFraming.h"
 
+#include <algorithm>
+
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace velmora::cadlink {
+
+void LineBuffer::ReadFrom(QIODevice& device) {
+  if (buffer_.isEmpty() && spare_.capacity() > buffer_.capacity()) {
+    buffer_.swap(spare_);
+    buffer_.resize(0);
+  }
+  const qint64 available = device.bytesAvailable();
+  if (available <= 0) return;
+  const qsizetype used = buffer_.size();
+  buffer_.resize(used + static_cast<qsizetype>(available));
+  const qint64 read = device.read(buffer_.data() + used, available);
+  buffer_.resize(used + static_cast<qsizetype>(std::max<qint64>(read, 0)));
+}
 
 std::optional<QByteArray> LineBuffer::TakeLine() {
   const qsizetype end = buffer_.indexOf('\n', scanned_);

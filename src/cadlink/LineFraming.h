@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <optional>
 
+class QIODevice;
+
 namespace velmora::cadlink {
 
 inline constexpr qsizetype kMaxLineBytes = qsizetype{64} * 1024 * 1024;
@@ -13,6 +15,11 @@ class LineBuffer {
  public:
   explicit LineBuffer(qsizetype maxLine = kMaxLineBytes) : maxLine_(maxLine) {}
   void Append(const QByteArray& bytes) { buffer_.append(bytes); }
+  // What `device` holds, read straight onto the unfinished line, into the
+  // room of a line given back when nothing is pending.
+  void ReadFrom(QIODevice& device);
+  // The bytes of a line taken and done with, kept as room for later reads.
+  void GiveBack(QByteArray room) { spare_ = std::move(room); }
   // The next whole line without its '\n' (and a '\r' before it), if any.
   std::optional<QByteArray> TakeLine();
   // After TakeLine gave nothing: true when the unfinished line is past the limit.
@@ -20,6 +27,7 @@ class LineBuffer {
 
  private:
   QByteArray buffer_;
+  QByteArray spare_;
   qsizetype scanned_ = 0;  // bytes known to hold no '\n'
   qsizetype maxLine_;
 };

@@ -299,7 +299,7 @@ LinkResult LinkConnection::Await(qint64 id, const QByteArray& line, std::string_
       deadline.setRemainingTime(timeouts_.replyMs);
     }
     socket_->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    lines_.Append(socket_->readAll());
+    lines_.ReadFrom(*socket_);
   }
 }
 

@@ -90,12 +90,10 @@ struct LinkServer::CallOutcome {
 
 struct LinkServer::Peer {
   QPointer<QLocalSocket> socket;
-  // Bytes read and not yet taken as lines, and how many of them hold no '\n'.
-  // A line that is the whole of it (a batch usually is) is taken without a
-  // copy, and the bytes of a line served come back as the room of later reads.
-  QByteArray received;
-  qsizetype scanned = 0;
-  QByteArray spare;
+  // Bytes read and not yet taken as lines. A line that is the whole of them
+  // (a batch usually is) is taken without a copy, and the bytes of a line
+  // served come back as the room of later reads.
+  LineBuffer lines;
   std::deque<QByteArray> queued;  // request lines not served yet
   bool greeted = false;
   bool waiting = false;  // an execute has not replied yet
@@ -113,36 +111,9 @@ struct LinkServer::Peer {
   // Reads what the socket holds and queues its whole lines; false when a line
   // grows past the limit.
   bool Receive(QLocalSocket& from) {
-    const qint64 available = from.bytesAvailable();
-    if (received.isEmpty() && spare.capacity() > received.capacity()) {
-      received.swap(spare);
-      received.resize(0);
-    }
-    if (available > 0) {
-      const qsizetype used = received.size();
-      received.resize(used + static_cast<qsizetype>(available));
-      const qint64 read = from.read(received.data() + used, available);
-      received.resize(used + static_cast<qsizetype>(std::max<qint64>(read, 0)));
-    }
-    while (true) {
-      const qsizetype end = received.indexOf('\n', scanned);
-      if (end < 0) {
-        scanned = received.size();
-        return received.size() <= kMaxLineBytes;
-      }
-      QByteArray line;
-      if (end + 1 == received.size()) {
-        line = std::move(received);
-        line.truncate(end);
-        received = QByteArray();
-      } else {
-        line = received.left(end);
-        received.remove(0, end + 1);
-      }
-      scanned = 0;
-      if (line.endsWith('\r')) line.chop(1);
-      queued.push_back(std::move(line));
-    }
+    lines.ReadFrom(from);
+    while (std::optional<QByteArray> line = lines.TakeLine()) queued.push_back(std::move(*line));
+    return !lines.Overflowed();
   }
 
   // The number of a served object on this connection, given at its first travel.
@@ -330,7 +301,7 @@ void LinkServer::ServeLines(const std::shared_ptr<Peer>& peer) {
     Dispatch(peer, request);
     if (request.calls.capacity() + request.spareCalls.capacity() <= kMaxKeptCalls)
       peer->request = std::move(request);
-    if (line.capacity() <= kMaxKeptLineBytes) peer->spare = std::move(line);
+    if (line.capacity() <= kMaxKeptLineBytes) peer->lines.GiveBack(std::move(line));
   }
 }
 

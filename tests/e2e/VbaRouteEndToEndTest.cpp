@@ -439,10 +439,12 @@ TEST_F(VbaRouteEndToEnd, AMacroThatStopsAskingForPointsIsGivenUpAsAProgramThatSt
   replyMs_ = 1000;
   cadtransform::DrawingTransformContext context = Context();
   const cadtransform::DrawingTransformReport report = cadtransform::TransformOpenDrawing(context);
+  // Counted before the program goes on: once it does, its macro asks again.
+  const int askedWhileStopped = asked.load();
   ::kill(static_cast<pid_t>(pid.load()), SIGCONT);
   EXPECT_FALSE(report.started);
   EXPECT_TRUE(report.lost);
-  EXPECT_EQ(asked, 50);
+  EXPECT_EQ(askedWhileStopped, 50);
 }
 
 }  // namespace
